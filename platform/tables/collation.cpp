@@ -24,6 +24,12 @@ int compareText(const QString& a, const QString& b) {
     return compareText(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
 }
 
+QString collatorVersion() {
+    char text[64];
+    sonorelo_collator_version(sharedCollator(), text, int(sizeof text));
+    return QString::fromLatin1(text);
+}
+
 void registerCollation(sqlite3* db) {
     void* collator = sharedCollator();
     if (!collator) throw TableError(QStringLiteral("The ICU collator for pt_BR could not be opened"));

@@ -15,6 +15,10 @@ inline constexpr const char* kCollationName = "PTBR";
 int compareText(const char* a, int lengthA, const char* b, int lengthB);
 int compareText(const QString& a, const QString& b);
 
+// The version of the collator behind the collation; stamped into each table file so that
+// indexes built under another version are known to be stale.
+QString collatorVersion();
+
 // Registers the collation on a connection; every connection the engine opens gets it.
 void registerCollation(sqlite3* db);
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTimer>
 #include <QtDebug>
 #include <algorithm>
@@ -18,7 +19,13 @@ struct State {
     std::vector<SharedFile*> pending;
     std::function<void(const TableError&)> onError;
     QAbstractEventDispatcher* hooked = nullptr;
+    QCoreApplication* quitHooked = nullptr;
     bool timerQueued = false;
+    // Failures waiting to be shown, and whether a box is showing one now: a box runs an event
+    // loop of its own, and a failure met there waits for the box to close instead of opening
+    // another inside it.
+    QStringList unreported;
+    bool reporting = false;
 };
 
 State& state() {
@@ -26,20 +33,27 @@ State& state() {
     return s;
 }
 
+void showUnreported() {
+    State& s = state();
+    if (s.reporting) return;
+    s.reporting = true;
+    while (!s.unreported.isEmpty()) report(TableError(s.unreported.takeFirst()));
+    s.reporting = false;
+}
+
 void commitFromEventLoop() {
     try {
         commitAll();
     } catch (const TableError& error) {
-        if (state().onError)
-            state().onError(error);
-        else
-            qWarning("%s", qPrintable(error.message()));
+        state().unreported << error.message();
     }
+    showUnreported();
 }
 
 void hookEventLoop() {
     State& s = state();
-    if (!QCoreApplication::instance()) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher && dispatcher != s.hooked) {
         s.hooked = dispatcher;
@@ -47,11 +61,16 @@ void hookEventLoop() {
                          &commitFromEventLoop);
         QObject::connect(dispatcher, &QObject::destroyed, [] { state().hooked = nullptr; });
     }
+    if (app != s.quitHooked) {
+        s.quitHooked = app;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &commitFromEventLoop);
+        QObject::connect(app, &QObject::destroyed, [] { state().quitHooked = nullptr; });
+    }
     // A loop kept busy by posted events may not block for a while; the zero timer still ends
     // the transaction once the running handler has returned.
     if (!s.timerQueued) {
         s.timerQueued = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        QTimer::singleShot(0, app, [] {
             state().timerQueued = false;
             commitFromEventLoop();
         });
@@ -73,21 +92,28 @@ void forget(SharedFile* file) {
 }
 
 void commitAll() {
-    // Commit one by one: a failing file stays pending, the others are committed.
     std::vector<SharedFile*> files;
     files.swap(state().pending);
-    for (size_t i = 0; i < files.size(); ++i) {
+    QStringList failures;
+    for (SharedFile* file : files) {
         try {
-            files[i]->commit();
-        } catch (...) {
-            for (size_t j = i; j < files.size(); ++j) schedule(files[j]);
-            throw;
+            file->commit();
+        } catch (const TableError& error) {
+            failures << error.message();
         }
     }
+    if (!failures.isEmpty()) throw TableError(failures.join(QLatin1Char('\n')));
 }
 
 void setErrorHandler(std::function<void(const TableError&)> handler) {
     state().onError = std::move(handler);
+}
+
+void report(const TableError& error) {
+    if (state().onError)
+        state().onError(error);
+    else
+        qWarning("%s", qPrintable(error.message()));
 }
 
 }  // namespace tables::commitscheduler

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QtDebug>
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "collation.h"
 #include "commitscheduler.h"
@@ -12,9 +15,10 @@ namespace tables {
 
 namespace {
 
-// Open files by canonical path; a table object holds a strong reference while it is open.
-QHash<QString, std::weak_ptr<SharedFile>>& registry() {
-    static QHash<QString, std::weak_ptr<SharedFile>> files;
+// Open files by their identity on this machine; a table object holds a strong reference while
+// it is open.
+QHash<QByteArray, std::weak_ptr<SharedFile>>& registry() {
+    static QHash<QByteArray, std::weak_ptr<SharedFile>> files;
     return files;
 }
 
@@ -24,40 +28,128 @@ constexpr int kBusyTimeoutMs = 100;
 // file (also the most an index build sorts in memory) keeps the program under 100 MB.
 constexpr int kPageCacheKiB = 8192;
 
+// The identity of a file on this machine (device and inode), whatever name reaches it.
+QByteArray fileKey(const QByteArray& path) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) return {};
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+}
+
+// SQLite's words for why the first read failed, in the user's words where the cause is known.
+QString firstReadFailure(sqlite3* db, const QString& label) {
+    const int code = sqlite3_errcode(db) & 0xff;
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return filemessages::inUse(label);
+    if (code == SQLITE_CORRUPT) return filemessages::damaged(label, text);
+    if (code == SQLITE_NOTADB) return filemessages::notTableFile(label);
+    return filemessages::unreadable(label, text);
+}
+
 }  // namespace
 
-std::shared_ptr<SharedFile> SharedFile::acquire(const QString& path, const QString& label,
-                                                bool exclusive) {
-    const QString key = QFileInfo(path).canonicalFilePath();
+std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QString& label,
+                                                bool exclusive, const FileExpectation& expected) {
+    const QByteArray key = fileKey(path);
     if (!key.isEmpty()) {
         if (auto existing = registry().value(key).lock()) {
             if (exclusive) existing->addExclusiveUser();
             return existing;
         }
     }
+    const FileReport report = inspectTableFile(path, label, expected);
+    if (report.fault != FileFault::None) throw TableError(report.message);
 
     std::shared_ptr<SharedFile> file(new SharedFile);
     file->path_ = path;
+    file->key_ = key;
     file->label_ = label;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &file->db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) raiseSqliteError(file->db_, label);
-    sqlite3_extended_result_codes(file->db_, 1);
-    sqlite3_busy_timeout(file->db_, kBusyTimeoutMs);
-    registerCollation(file->db_);
-    if (exclusive) {
-        execute(file->db_, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), label);
-        file->exclusiveUsers_ = 1;
-    }
-    // WAL with synchronous FULL: a committed transaction survives a crash or a power cut.
-    execute(file->db_, QStringLiteral("PRAGMA journal_mode=WAL"), label);
-    execute(file->db_, QStringLiteral("PRAGMA synchronous=FULL"), label);
-    execute(file->db_, QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB), label);
-    // The first read takes the lock (and fails here if another program holds it).
-    file->loadSchema(QFileInfo(path).completeBaseName());
-    file->reloadIndexes();
-    if (!key.isEmpty()) registry().insert(key, file);
+    file->open(report, exclusive, expected.tableName);
+    registry().insert(key, file);
     return file;
+}
+
+void SharedFile::open(const FileReport& report, bool exclusive, const QString& tableName) {
+    if (sqlite3_open_v2(path_.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        throw TableError(filemessages::unreadable(
+            label_, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory")));
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    registerCollation(db_);
+    // Until the log beside the file is known to be its own, closing must not merge it in.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (exclusive) {
+        run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+        exclusiveUsers_ = 1;
+    }
+    // The first read takes the lock (and fails here if another program holds it) and reads
+    // the log: the stamp as the log makes it must be the file's own.
+    const std::optional<FileStamp> live = readLiveStamp();
+    if (report.hasLog && report.stamp && (!live || live->fileId != report.stamp->fileId))
+        throw TableError(filemessages::foreignLog(label_));
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    // WAL with synchronous FULL: a committed transaction survives a crash or a power cut.
+    run(QStringLiteral("PRAGMA journal_mode=WAL"));
+    run(QStringLiteral("PRAGMA synchronous=FULL"));
+    run(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB));
+    loadSchema(tableName);
+    settleStamp(live);
+    reloadIndexes();
+}
+
+std::optional<FileStamp> SharedFile::readLiveStamp() {
+    sqlite3_stmt* statement = nullptr;
+    const int prepared =
+        sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'sonorelo_stamp'",
+                           -1, &statement, nullptr);
+    int rc = prepared == SQLITE_OK ? sqlite3_step(statement) : prepared;
+    const bool hasStamp = rc == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW) throw TableError(firstReadFailure(db_, label_));
+    if (!hasStamp) return std::nullopt;
+    Statement stamp(db_, QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"),
+                    label_);
+    if (!stamp.step()) return std::nullopt;
+    return FileStamp{stamp.columnString(0), stamp.columnString(1)};
+}
+
+// Gives a file from before stamps its stamp, and a file whose indexes were built by another
+// version of the collator a clean slate: those indexes may be mis-ordered now, so they are
+// dropped and count as missing, and the program's start-up check builds them again.
+void SharedFile::settleStamp(const std::optional<FileStamp>& live) {
+    const QString collator = collatorVersion();
+    stamped_ = true;
+    if (live && live->collator == collator) return;
+    beginWrite();
+    if (!live) {
+        run(createStampSql());
+        Statement insert(db_,
+                         QStringLiteral("INSERT INTO sonorelo_stamp (file_id, collator) "
+                                        "VALUES (?1, ?2)"),
+                         label_, this);
+        insert.bindText(1, newFileId());
+        insert.bindText(2, collator);
+        insert.run();
+    } else {
+        QStringList stale;
+        Statement list(db_,
+                       QStringLiteral("SELECT DISTINCT il.name FROM pragma_index_list(?1) AS il, "
+                                      "pragma_index_xinfo(il.name) AS ix WHERE il.origin = 'c' "
+                                      "AND ix.key = 1 AND ix.coll = ?2 COLLATE NOCASE"),
+                       label_, this);
+        list.bindText(1, sqlTable_);
+        list.bindText(2, QString::fromLatin1(kCollationName));
+        while (list.step()) stale << list.columnString(0);
+        for (const QString& index : stale)
+            run(QStringLiteral("DROP INDEX ") + quotedIdentifier(index));
+        Statement update(db_, QStringLiteral("UPDATE sonorelo_stamp SET collator = ?1"), label_,
+                         this);
+        update.bindText(1, collator);
+        update.run();
+    }
+    wrote();
+    commit();
 }
 
 SharedFile::~SharedFile() {
@@ -66,18 +158,46 @@ SharedFile::~SharedFile() {
         try {
             commit();
         } catch (const TableError& error) {
-            qWarning("%s", qPrintable(error.message()));
+            commitscheduler::report(error);
         }
     }
     statements_.clear();
     if (db_) sqlite3_close(db_);
-    const QString key = QFileInfo(path_).canonicalFilePath();
-    if (registry().contains(key) && registry().value(key).expired()) registry().remove(key);
+    if (registry().contains(key_) && registry().value(key_).expired()) registry().remove(key_);
+}
+
+void SharedFile::addUser(FileUser* user) { users_.push_back(user); }
+
+void SharedFile::removeUser(FileUser* user) {
+    users_.erase(std::remove(users_.begin(), users_.end(), user), users_.end());
+}
+
+void SharedFile::run(const QString& sql) {
+    try {
+        execute(db_, sql, label_);
+    } catch (...) {
+        statementFailed();
+        throw;
+    }
+}
+
+void SharedFile::statementFailed() {
+    // A failed statement inside a transaction undoes only itself, unless SQLite had to roll the
+    // whole transaction back (a full disk, an I/O error, no memory).
+    if (inTransaction_ && sqlite3_get_autocommit(db_)) rolledBack();
+}
+
+void SharedFile::rolledBack() {
+    inTransaction_ = false;
+    commitscheduler::forget(this);
+    wrote();
+    count_.reset();
+    for (FileUser* user : std::vector<FileUser*>(users_)) user->fileRolledBack();
 }
 
 void SharedFile::addExclusiveUser() {
     if (exclusiveUsers_++ == 0) {
-        execute(db_, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), label_);
+        run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
         // A write takes the lock now rather than at some later read.
         beginWrite();
         commit();
@@ -96,12 +216,12 @@ void SharedFile::loadSchema(const QString& tableName) {
         sqlTable_ = info.columnString(0);
         columns_.push_back({info.columnString(1), info.columnString(2)});
     }
-    if (columns_.empty())
-        throw TableError(label_ + QStringLiteral(": no such table: ") + tableName);
+    if (columns_.empty()) throw TableError(filemessages::foreignSchema(label_, tableName));
 }
 
 void SharedFile::reloadIndexes() {
-    indexes_.clear();
+    // Read whole before it replaces what was known, so that a failure changes nothing.
+    std::map<QString, IndexInfo> indexes;
     Statement list(db_,
                    QStringLiteral("SELECT il.name, il.\"unique\", ix.name, ix.coll "
                                   "FROM pragma_index_list(?1) AS il, pragma_index_xinfo(il.name) AS ix "
@@ -109,31 +229,40 @@ void SharedFile::reloadIndexes() {
                    label_);
     list.bindText(1, sqlTable_);
     while (list.step()) {
-        IndexInfo& index = indexes_[list.columnString(0).toLower()];
+        IndexInfo& index = indexes[list.columnString(0).toLower()];
         index.name = list.columnString(0);
         index.unique = list.columnInt(1) != 0;
         index.columns << list.columnString(2);
         index.collations << list.columnString(3);
     }
+    indexes_.swap(indexes);
 }
 
 SharedFile::Lease SharedFile::statement(const QString& sql) {
     auto it = statements_.find(sql);
     if (it == statements_.end())
-        it = statements_.insert(sql, std::make_shared<Statement>(db_, sql, label_));
+        it = statements_.insert(sql, std::make_shared<Statement>(db_, sql, label_, this));
     return Lease(**it);
 }
 
 void SharedFile::beginWrite() {
     if (inTransaction_) return;
-    execute(db_, QStringLiteral("BEGIN IMMEDIATE"), label_);
+    run(QStringLiteral("BEGIN IMMEDIATE"));
     inTransaction_ = true;
     commitscheduler::schedule(this);
 }
 
 void SharedFile::commit() {
     if (!inTransaction_) return;
-    execute(db_, QStringLiteral("COMMIT"), label_);
+    try {
+        // Every commit rewrites the stamp, so that a log file always carries its file's identity.
+        if (stamped_) statement(QStringLiteral("UPDATE sonorelo_stamp SET commits = commits + 1"))->run();
+        execute(db_, QStringLiteral("COMMIT"), label_);
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (inTransaction_) rolledBack();
+        throw;
+    }
     inTransaction_ = false;
     commitscheduler::forget(this);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "fileinspection.h"
 #include "sqlitedb.h"
 
 struct sqlite3;
@@ -29,18 +30,29 @@ struct IndexInfo {
     bool unique = false;
 };
 
+// A table object on a shared file, told when the file's open transaction was rolled back (a full
+// disk, a failed commit), so that it can drop what it read of the records that vanished.
+class FileUser {
+public:
+    virtual ~FileUser() = default;
+    virtual void fileRolledBack() = 0;
+};
+
 // One open table file, shared by every table object of this process that names it: one SQLite
 // connection (so a second table object sees the first one's writes at once, and an exclusive
 // lock does not keep out the program's own objects), one statement cache, one write
 // generation that tells every object when what it read ahead is stale, and the transaction
 // that gathers writes until the event loop next waits.
-class SharedFile {
+class SharedFile : public FailureListener {
 public:
-    // Opens the file or joins the connection already open on it. An exclusive user takes the
-    // file's lock at once, so that a second program fails from its own open on.
-    static std::shared_ptr<SharedFile> acquire(const QString& path, const QString& label,
-                                               bool exclusive);
-    ~SharedFile();
+    // Opens the file or joins the connection already open on it. A file not yet open is first
+    // inspected without writing anything (see inspectTableFile); one that fails is reported in
+    // the user's words and left exactly as it was. An exclusive user takes the file's lock at
+    // once, so that a second program fails from its own open on. `path` is the file's name as
+    // bytes.
+    static std::shared_ptr<SharedFile> acquire(const QByteArray& path, const QString& label,
+                                               bool exclusive, const FileExpectation& expected);
+    ~SharedFile() override;
 
     sqlite3* db() const { return db_; }
     const QString& label() const { return label_; }
@@ -68,8 +80,19 @@ public:
     // The generation changes on every write through any table object on this file.
     std::uint64_t generation() const { return generation_; }
     void wrote() { ++generation_; }
+    // Commits the gathering transaction. When that fails, the transaction is rolled back (if
+    // SQLite has not done so itself) and settled before the error is raised: every read-ahead
+    // and count is stale, the users are told, and the next write starts a new transaction.
     void commit();
     bool inTransaction() const { return inTransaction_; }
+    // Runs a command of this file's (pragma, DDL, savepoint), settling a rolled-back transaction
+    // when it fails.
+    void run(const QString& sql);
+
+    void addUser(FileUser* user);
+    void removeUser(FileUser* user);
+    // FailureListener: a statement on this connection failed; SQLite may have rolled back.
+    void statementFailed() override;
 
     // The number of rows, counted once and then kept up to date by the engine's own writes;
     // counted again when another connection has changed the file.
@@ -84,11 +107,16 @@ public:
 
 private:
     SharedFile() = default;
+    void open(const FileReport& report, bool exclusive, const QString& tableName);
+    std::optional<FileStamp> readLiveStamp();
+    void settleStamp(const std::optional<FileStamp>& live);
     void loadSchema(const QString& tableName);
     std::int64_t dataVersion();
+    void rolledBack();
 
     sqlite3* db_ = nullptr;
-    QString path_;
+    QByteArray path_;
+    QByteArray key_;
     QString label_;
     QString sqlTable_;
     std::vector<ColumnInfo> columns_;
@@ -99,6 +127,8 @@ private:
     int exclusiveUsers_ = 0;
     std::optional<int> count_;
     std::int64_t countVersion_ = -1;
+    std::vector<FileUser*> users_;
+    bool stamped_ = false;
 };
 
 // Commits every open transaction now (the event loop does it by itself before it waits).

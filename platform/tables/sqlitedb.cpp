@@ -22,8 +22,9 @@ void execute(sqlite3* db, const QString& sql, const QString& fileLabel) {
     }
 }
 
-Statement::Statement(sqlite3* db, const QString& sql, const QString& fileLabel)
-    : db_(db), sql_(sql), fileLabel_(fileLabel) {
+Statement::Statement(sqlite3* db, const QString& sql, const QString& fileLabel,
+                     FailureListener* listener)
+    : db_(db), sql_(sql), fileLabel_(fileLabel), listener_(listener) {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                            &stmt_, nullptr) != SQLITE_OK)
@@ -38,7 +39,8 @@ Statement::Statement(Statement&& other) noexcept
     : db_(other.db_),
       stmt_(std::exchange(other.stmt_, nullptr)),
       sql_(std::move(other.sql_)),
-      fileLabel_(std::move(other.fileLabel_)) {}
+      fileLabel_(std::move(other.fileLabel_)),
+      listener_(other.listener_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -47,6 +49,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         stmt_ = std::exchange(other.stmt_, nullptr);
         sql_ = std::move(other.sql_);
         fileLabel_ = std::move(other.fileLabel_);
+        listener_ = other.listener_;
     }
     return *this;
 }
@@ -84,6 +87,7 @@ bool Statement::step() {
     // Keep the error text before reset replaces it.
     const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
     sqlite3_reset(stmt_);
+    if (listener_) listener_->statementFailed();
     throw TableError(fileLabel_.isEmpty() ? text : fileLabel_ + QStringLiteral(": ") + text, sql_);
 }
 

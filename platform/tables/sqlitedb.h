@@ -9,12 +9,21 @@ struct sqlite3_stmt;
 
 namespace tables {
 
+// Told when a statement or command on a connection fails, so that the owner of the connection
+// can learn whether SQLite rolled the transaction back.
+class FailureListener {
+public:
+    virtual ~FailureListener() = default;
+    virtual void statementFailed() = 0;
+};
+
 // One place that prepares and steps statements. Failures become TableError with SQLite's own
 // words, prefixed by the file they concern; the statement text goes into the error's detail.
 class Statement {
 public:
     Statement() = default;
-    Statement(sqlite3* db, const QString& sql, const QString& fileLabel);
+    Statement(sqlite3* db, const QString& sql, const QString& fileLabel,
+              FailureListener* listener = nullptr);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -47,6 +56,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
     QString fileLabel_;
+    FailureListener* listener_ = nullptr;
 };
 
 // An SQL identifier in double quotes, for names that come from a file or a caller.

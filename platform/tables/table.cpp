@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include <QFileInfo>
+
+#include "commitscheduler.h"
 #include "cursorsql.h"
 #include "datasource.h"
 #include "tablefile.h"
@@ -97,20 +100,22 @@ Field& Table::FieldByName(const QString& name) {
     return *field;
 }
 
-// The file named by TableName in the working directory, its name matched without regard to
-// letter case.
-QString Table::resolvePath() const { return findTableFile(QDir::current(), tableName_); }
+// The file named by TableName, relative to the working directory and its name matched without
+// regard to letter case; as bytes, so that a folder whose name is not UTF-8 is still reached.
+QByteArray Table::resolvePath() const { return findTableFileBytes(tableName_); }
 
 void Table::Open() {
     if (Active()) return;
     try {
-        file_ = SharedFile::acquire(resolvePath(), tableName_, exclusive_);
+        FileExpectation expected{QFileInfo(tableName_).completeBaseName(), {}};
+        for (Field* field : fields_) expected.columns << field->FieldName();
+        file_ = SharedFile::acquire(resolvePath(), tableName_, exclusive_, expected);
+        file_->addUser(this);
         bindFields();
         buildStatements();
         selectOrder(indexName_);
     } catch (...) {
-        if (file_ && exclusive_) file_->releaseExclusiveUser();
-        file_.reset();
+        releaseFile();
         if (dynamicFields_) {
             for (Field* field : fields_) delete field;
             fields_.clear();
@@ -169,11 +174,19 @@ void Table::buildStatements() {
     deleteSql_ = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid = ?");
 }
 
+void Table::releaseFile() {
+    if (!file_) return;
+    file_->removeUser(this);
+    if (exclusive_) file_->releaseExclusiveUser();
+    file_.reset();
+}
+
 void Table::Close() {
     if (!Active()) return;
     // Closing does not settle: an edit or insert still pending is lost. What was posted is
     // committed now, when no other table object of this program has the file open (one that
-    // has goes on gathering its writes until the event loop waits).
+    // has goes on gathering its writes until the event loop waits). Closing never fails: a
+    // commit that fails is reported here, and the table is closed all the same.
     state_ = TableState::Inactive;
     editValues_.clear();
     editNulls_.clear();
@@ -182,14 +195,12 @@ void Table::Close() {
     eof_ = bof_ = true;
     ahead_.clear();
     cursor_.reset();
-    if (exclusive_) file_->releaseExclusiveUser();
     try {
         if (file_.use_count() == 1) file_->commit();
-    } catch (...) {
-        file_.reset();
-        throw;
+    } catch (const TableError& error) {
+        commitscheduler::report(error);
     }
-    file_.reset();
+    releaseFile();
     if (dynamicFields_) {
         for (Field* field : fields_) delete field;
         fields_.clear();

@@ -53,7 +53,7 @@ struct ReadAhead {
 // state (closed, browsing, editing, inserting, key entry). Operations that move, search or
 // change the order first settle a pending edit or insert (CheckBrowseMode): stored if any field
 // was changed, dropped if not.
-class Table : public QObject {
+class Table : public QObject, public FileUser {
     Q_OBJECT
 public:
     explicit Table(QObject* parent = nullptr);
@@ -116,7 +116,10 @@ public:
 private:
     void checkActive() const;
     void settle() { CheckBrowseMode(); }
-    QString resolvePath() const;
+    QByteArray resolvePath() const;
+    // FileUser: the file's transaction was rolled back; records read may have vanished.
+    void fileRolledBack() override;
+    void releaseFile();
     void bindFields();
     void buildStatements();
     void selectOrder(const QString& indexName);

@@ -203,7 +203,26 @@ void Table::writeRecord() {
         const std::int64_t rowid = sqlite3_last_insert_rowid(file_->db());
         file_->wrote();
         file_->countChanged(+1);
-        readRow(rowid, current_);
+        // The table stays inserting, its values kept, unless the record is stored and read back
+        // whole: a post that fails here takes its record out again.
+        RawRow stored;
+        try {
+            if (!readRow(rowid, stored))
+                throw TableError(file_->label() + QStringLiteral(": Record/Key deleted"));
+        } catch (...) {
+            if (file_->inTransaction()) {
+                try {
+                    SharedFile::Lease remove = file_->statement(deleteSql_);
+                    remove->bindInt(1, rowid);
+                    remove->run();
+                    file_->wrote();
+                    file_->countChanged(-1);
+                } catch (const TableError&) {
+                }
+            }
+            throw;
+        }
+        current_ = std::move(stored);
         hasCurrent_ = true;
         // The new record may fall among the rows read ahead: read again from it.
         ahead_.clear();
@@ -220,7 +239,8 @@ void Table::writeRecord() {
         if (sqlite3_changes(file_->db()) == 0)
             throw TableError(file_->label() + QStringLiteral(": Record/Key deleted"));
         file_->wrote();
-        readRow(current_.rowid, current_);
+        RawRow stored;
+        if (readRow(current_.rowid, stored)) current_ = std::move(stored);
         // The rows after the current one are untouched unless the record moved in the order.
         if (!aheadValid || keyValues(current_) != keysBefore || keyNulls(current_) != nullsBefore) {
             ahead_.clear();

@@ -224,3 +224,31 @@ bool Table::FindKey(const QStringList& values) {
 }
 
 }  // namespace tables
+
+namespace tables {
+
+// The transaction that held this table's recent writes was rolled back: what was read ahead is
+// stale, and the current record may be one that no longer exists. A browsing table shows the
+// record as the file now holds it, or the first record when it is gone; an edit or insert in
+// progress keeps its typed values, so the user can save them again.
+void Table::fileRolledBack() {
+    ahead_.clear();
+    aheadLimit_ = 0;
+    ahead_.generation = file_->generation();
+    if ((state_ == TableState::Browse || state_ == TableState::SetKey) && hasCurrent_) {
+        try {
+            RawRow row;
+            if (readRow(current_.rowid, row)) {
+                current_ = std::move(row);
+            } else {
+                goFirst(2);
+                return;
+            }
+        } catch (const TableError&) {
+            // The failure that rolled back is being reported already; the next move reads again.
+        }
+    }
+    notifyDataSetChanged();
+}
+
+}  // namespace tables

@@ -1,4 +1,6 @@
 // The order of a table: selecting an index, adding one, and asking which are present.
+#include <sqlite3.h>
+
 #include "collation.h"
 #include "cursorsql.h"
 #include "table.h"
@@ -18,9 +20,11 @@ std::optional<IndexInfo> Table::IndexDefinition(const QString& name) const {
 bool Table::IndexPresent(const QString& name) const { return IndexDefinition(name).has_value(); }
 
 // Builds the cursor for the named index, or for the file's own order when the name is empty.
+// Everything is built first and replaces the current order only at the end, so that a name
+// that fails leaves the table on its old order, whole.
 void Table::selectOrder(const QString& indexName) {
     std::vector<KeyColumn> keys;
-    keyColumns_.clear();
+    std::vector<int> keyColumns;
     if (!indexName.isEmpty()) {
         const std::optional<IndexInfo> index = IndexDefinition(indexName);
         if (!index) throw TableError(messages::indexNotFound.arg(indexName));
@@ -30,15 +34,19 @@ void Table::selectOrder(const QString& indexName) {
             for (int c = 0; c < columnCount_; ++c)
                 if (columns[size_t(c)].name.compare(index->columns[k], Qt::CaseInsensitive) == 0)
                     column = c;
+            if (column < 0) throw TableError(messages::indexNotFound.arg(indexName));
             const QString collation = index->collations.value(k);
             const bool binary = collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0;
             keys.push_back({quotedIdentifier(index->columns[k]), binary ? QString() : collation,
                             columns[size_t(column)].declaredType.toUpper().startsWith(
                                 QLatin1String("DATE"))});
-            keyColumns_.push_back(column);
+            keyColumns.push_back(column);
         }
     }
-    cursor_ = std::make_unique<CursorSql>(quotedIdentifier(file_->sqlTable()), selectList_, std::move(keys));
+    auto cursor = std::make_unique<CursorSql>(quotedIdentifier(file_->sqlTable()), selectList_,
+                                              std::move(keys));
+    cursor_ = std::move(cursor);
+    keyColumns_ = std::move(keyColumns);
     ahead_.clear();
     aheadLimit_ = 0;
 }
@@ -77,15 +85,25 @@ void Table::AddIndex(const QString& name, const QString& fields, IndexOptions op
     }
     if (columns.isEmpty()) throw TableError(messages::fieldNotFound.arg(fields));
 
+    // The old index is replaced inside a savepoint: when the new one cannot be built (a full
+    // disk), the old one is back as it was.
     file_->beginWrite();
-    execute(file_->db(), QStringLiteral("DROP INDEX IF EXISTS ") + quotedIdentifier(name), file_->label());
-    execute(file_->db(),
-            QStringLiteral("CREATE ") +
-                (options.testFlag(IndexOption::Unique) ? QStringLiteral("UNIQUE ") : QString()) +
-                QStringLiteral("INDEX ") + quotedIdentifier(name) + QStringLiteral(" ON ") +
-                quotedIdentifier(file_->sqlTable()) + QStringLiteral(" (") +
-                columns.join(QStringLiteral(", ")) + QStringLiteral(")"),
-            file_->label());
+    file_->run(QStringLiteral("SAVEPOINT add_index"));
+    try {
+        file_->run(QStringLiteral("DROP INDEX IF EXISTS ") + quotedIdentifier(name));
+        file_->run(QStringLiteral("CREATE ") +
+                   (options.testFlag(IndexOption::Unique) ? QStringLiteral("UNIQUE ") : QString()) +
+                   QStringLiteral("INDEX ") + quotedIdentifier(name) + QStringLiteral(" ON ") +
+                   quotedIdentifier(file_->sqlTable()) + QStringLiteral(" (") +
+                   columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        file_->run(QStringLiteral("RELEASE add_index"));
+    } catch (...) {
+        if (file_->inTransaction()) {
+            sqlite3_exec(file_->db(), "ROLLBACK TO add_index", nullptr, nullptr, nullptr);
+            sqlite3_exec(file_->db(), "RELEASE add_index", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
     file_->wrote();
     file_->reloadIndexes();
     if (name.compare(indexName_, Qt::CaseInsensitive) == 0) selectOrder(indexName_);

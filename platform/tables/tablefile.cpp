@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <dirent.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include "collation.h"
+#include "fileinspection.h"
 #include "sqlitedb.h"
 #include "tableerror.h"
 
@@ -19,6 +23,27 @@ QString findTableFile(const QDir& dir, const QString& name) {
         if (entry.compare(given.fileName(), Qt::CaseInsensitive) == 0)
             return folder.absoluteFilePath(entry);
     return given.absoluteFilePath();
+}
+
+QByteArray findTableFileBytes(const QString& name) {
+    if (QDir::isAbsolutePath(name)) return QFile::encodeName(findTableFile(QDir::root(), name));
+    const QByteArray wanted = QFile::encodeName(name);
+    struct stat info {};
+    if (::stat(wanted.constData(), &info) == 0) return wanted;
+    const qsizetype slash = wanted.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : wanted.left(slash);
+    const QString base = QFile::decodeName(slash < 0 ? wanted : wanted.mid(slash + 1));
+    QByteArray found = wanted;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (QFile::decodeName(entry->d_name).compare(base, Qt::CaseInsensitive) == 0) {
+                found = slash < 0 ? QByteArray(entry->d_name) : folder + '/' + entry->d_name;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    return found;
 }
 
 QString createTableSql(const QString& tableName, const std::vector<FieldDef>& fields) {
@@ -52,11 +77,22 @@ void createTableFile(const QString& path, const QString& tableName,
     file.close();
     sqlite3* db = nullptr;
     const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     try {
         if (rc != SQLITE_OK) raiseSqliteError(db, label);
         execute(db, QStringLiteral("PRAGMA journal_mode=WAL"), label);
+        execute(db, QStringLiteral("BEGIN"), label);
         execute(db, createTableSql(tableName, fields), label);
+        // The stamp: this file's identity and the collator its indexes will be built with.
+        execute(db, createStampSql(), label);
+        Statement stamp(db,
+                        QStringLiteral("INSERT INTO sonorelo_stamp (file_id, collator) "
+                                       "VALUES (?1, ?2)"),
+                        label);
+        stamp.bindText(1, newFileId());
+        stamp.bindText(2, collatorVersion());
+        stamp.run();
+        execute(db, QStringLiteral("COMMIT"), label);
     } catch (...) {
         sqlite3_close(db);
         QFile::remove(path);

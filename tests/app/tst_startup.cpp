@@ -78,7 +78,7 @@ void Startup::tableHeldByAnotherProgram() {
     BoxAnswerer answerer;
     {
         RunningProgram program;
-        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("Artista.DB: database is locked.")});
+        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("Artista.DB: o arquivo está em uso por outra cópia do programa ou por outro programa.")});
         QCOMPARE(answerer.seen().value(0).caption, QStringLiteral("Sonorelo"));
         for (tables::Table* table : {DataModule1->Artista, DataModule1->CD, DataModule1->Retirada, DataModule1->Musica})
             QVERIFY(!table->Active());

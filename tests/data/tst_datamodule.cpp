@@ -109,7 +109,8 @@ void DataModuleTest::firstFailureStopsTheRest() {
         module.DataModuleCreate();
         QFAIL("CD.db is missing");
     } catch (const tables::TableError& error) {
-        QCOMPARE(error.message(), QStringLiteral("CD.db: unable to open database file"));
+        QCOMPARE(error.message(),
+                 QStringLiteral("CD.db: o arquivo não foi encontrado na pasta ") + QDir::currentPath());
     }
     QVERIFY(module.Artista->Active());
     QVERIFY(!module.CD->Active());

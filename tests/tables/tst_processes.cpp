@@ -39,7 +39,7 @@ void Processes::secondProcessCannotOpen() {
             table.Open();
             QFAIL("the file is held by another process");
         } catch (const tables::TableError& error) {
-            QCOMPARE(error.message(), QStringLiteral("pessoas.DB: database is locked"));
+            QCOMPARE(error.message(), QStringLiteral("pessoas.DB: o arquivo está em uso por outra cópia do programa ou por outro programa"));
         }
         QVERIFY(!table.Active());
         try {
