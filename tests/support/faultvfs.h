@@ -1,0 +1,135 @@
+#pragma once
+
+// An SQLite VFS for tests that wraps the system's own and fails writes on demand, so that a
+// full disk or an I/O error can be forced at a chosen moment (a commit, a close) without a
+// real full disk. Installed as the default VFS: every connection opened afterwards goes
+// through it.
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace faultvfs {
+
+struct State {
+    sqlite3_vfs* base = nullptr;
+    sqlite3_vfs vfs{};
+    sqlite3_io_methods methods{};
+    int failWritesWith = SQLITE_OK;  // SQLITE_OK: writes go through
+    int failedWrites = 0;
+};
+
+inline State& state() {
+    static State s;
+    return s;
+}
+
+struct File {
+    sqlite3_file file;
+    sqlite3_file* real;
+};
+
+inline sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+
+inline int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+inline int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+    return real(f)->pMethods->xRead(real(f), p, n, o);
+}
+inline int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+    if (state().failWritesWith != SQLITE_OK) {
+        ++state().failedWrites;
+        return state().failWritesWith;
+    }
+    return real(f)->pMethods->xWrite(real(f), p, n, o);
+}
+inline int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
+    return real(f)->pMethods->xTruncate(real(f), s);
+}
+inline int xSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+inline int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
+    return real(f)->pMethods->xFileSize(real(f), s);
+}
+inline int xLock(sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+inline int xUnlock(sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
+inline int xCheckReservedLock(sqlite3_file* f, int* r) {
+    return real(f)->pMethods->xCheckReservedLock(real(f), r);
+}
+inline int xFileControl(sqlite3_file* f, int op, void* a) {
+    return real(f)->pMethods->xFileControl(real(f), op, a);
+}
+inline int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+inline int xDeviceCharacteristics(sqlite3_file* f) {
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
+inline int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) {
+    return real(f)->pMethods->xShmMap(real(f), i, s, e, p);
+}
+inline int xShmLock(sqlite3_file* f, int o, int n, int flags) {
+    return real(f)->pMethods->xShmLock(real(f), o, n, flags);
+}
+inline void xShmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
+inline int xShmUnmap(sqlite3_file* f, int d) { return real(f)->pMethods->xShmUnmap(real(f), d); }
+inline int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+    return real(f)->pMethods->xFetch(real(f), o, n, p);
+}
+inline int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) {
+    return real(f)->pMethods->xUnfetch(real(f), o, p);
+}
+
+inline int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* out) {
+    auto* ours = reinterpret_cast<File*>(file);
+    ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
+    ours->file.pMethods = nullptr;
+    const int rc = state().base->xOpen(state().base, name, ours->real, flags, out);
+    if (ours->real->pMethods) {
+        State& s = state();
+        s.methods = *ours->real->pMethods;
+        s.methods.xClose = xClose;
+        s.methods.xRead = xRead;
+        s.methods.xWrite = xWrite;
+        s.methods.xTruncate = xTruncate;
+        s.methods.xSync = xSync;
+        s.methods.xFileSize = xFileSize;
+        s.methods.xLock = xLock;
+        s.methods.xUnlock = xUnlock;
+        s.methods.xCheckReservedLock = xCheckReservedLock;
+        s.methods.xFileControl = xFileControl;
+        s.methods.xSectorSize = xSectorSize;
+        s.methods.xDeviceCharacteristics = xDeviceCharacteristics;
+        if (s.methods.iVersion >= 2) {
+            s.methods.xShmMap = xShmMap;
+            s.methods.xShmLock = xShmLock;
+            s.methods.xShmBarrier = xShmBarrier;
+            s.methods.xShmUnmap = xShmUnmap;
+        }
+        if (s.methods.iVersion >= 3) {
+            s.methods.xFetch = xFetch;
+            s.methods.xUnfetch = xUnfetch;
+        }
+        ours->file.pMethods = &s.methods;
+    }
+    return rc;
+}
+
+// Installs the VFS as the default, once per process.
+inline void install() {
+    State& s = state();
+    if (s.base) return;
+    s.base = sqlite3_vfs_find(nullptr);
+    s.vfs = *s.base;
+    s.vfs.zName = "faultvfs";
+    s.vfs.szOsFile = int(sizeof(File)) + s.base->szOsFile;
+    s.vfs.xOpen = xOpen;
+    s.vfs.pNext = nullptr;
+    sqlite3_vfs_register(&s.vfs, 1);
+}
+
+// While alive, every write fails with `code` (SQLITE_FULL by default).
+class FailingWrites {
+public:
+    explicit FailingWrites(int code = SQLITE_FULL) { state().failWritesWith = code; }
+    ~FailingWrites() { state().failWritesWith = SQLITE_OK; }
+    FailingWrites(const FailingWrites&) = delete;
+    FailingWrites& operator=(const FailingWrites&) = delete;
+};
+
+}  // namespace faultvfs

@@ -1,0 +1,296 @@
+// The table engine under faults: a full disk, a failed commit, a failed commit at close, and
+// operations that fail part way. Each failure is reported once, what was committed before
+// stays, the table object is left as it was, and the next action commits.
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
+
+#include "platform/tables/commitscheduler.h"
+#include "platform/tables/sharedfile.h"
+#include "platform/tables/tableerror.h"
+#include "support/faultvfs.h"
+#include "tablefixture.h"
+
+using tables::Table;
+using tables::TableError;
+using tables::TableState;
+
+Q_DECLARE_METATYPE(std::function<void(tables::Table&)>)
+
+namespace {
+
+// Collects what reaches the user through the engine's error handler. Like a message box, the
+// handler runs an event loop of its own while it "shows" the error.
+class Reports {
+public:
+    Reports() {
+        tables::commitscheduler::setErrorHandler([this](const TableError& error) {
+            messages << error.message();
+            QEventLoop box;
+            QTimer::singleShot(30, &box, &QEventLoop::quit);
+            box.exec();
+        });
+    }
+    ~Reports() { tables::commitscheduler::setErrorHandler(nullptr); }
+    QStringList messages;
+};
+
+// The names in the file as another connection reads them: what was committed.
+QStringList committedNames(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QStringList names;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Nome FROM Pessoas ORDER BY rowid", -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return names;
+}
+
+// Lets the event loop wait once, which is when the engine commits.
+void letTheLoopWait() {
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void limitPages(const QString& label, int extraPages) {
+    // The table object's own connection: joining the open file returns it.
+    auto file = tables::SharedFile::acquire("Pessoas.db", label, false, {QStringLiteral("Pessoas"), {}});
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(file->db(), "PRAGMA page_count", -1, &count, nullptr);
+    sqlite3_step(count);
+    const int pages = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    const QByteArray sql = "PRAGMA max_page_count = " + QByteArray::number(pages + extraPages);
+    sqlite3_exec(file->db(), sql.constData(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+class Faults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { faultvfs::install(); }
+    void failedCommitReportedOnceAndSettled();
+    void fullDiskKeepsTheTypedRecord();
+    void failedCommitAtCloseIsReportedNotThrown();
+    void commitAllTriesEveryFile();
+    void failedOperationLeavesTheTableAsItWas_data();
+    void failedOperationLeavesTheTableAsItWas();
+    void failedIndexChangeThenNextAndDelete();
+    void failedIndexBuildKeepsTheOldIndex();
+};
+
+void Faults::failedCommitReportedOnceAndSettled() {
+    TableFixture fixture;
+    Reports reports;
+    auto table = fixture.open(false);
+    table->SetIndexName(QStringLiteral("inome"));
+    TableFixture::add(*table, {{"Ana", "Rio", ""}});
+    letTheLoopWait();
+    QCOMPARE(committedNames(fixture.path()), QStringList{QStringLiteral("Ana")});
+
+    {
+        faultvfs::FailingWrites full;
+        TableFixture::add(*table, {{"Bia", "Recife", ""}});
+        QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Bia"));
+        // The commit fails when the loop waits; the report's own loop waits again and again,
+        // and must not try to commit (or report) once more.
+        letTheLoopWait();
+        letTheLoopWait();
+    }
+    QCOMPARE(reports.messages.size(), 1);
+    QVERIFY2(reports.messages.front().startsWith(QStringLiteral("Pessoas.db: ")),
+             qPrintable(reports.messages.front()));
+
+    // Settled: the record whose commit failed is gone from the table object too, the count is
+    // read again, and the one committed before is intact.
+    QCOMPARE(TableFixture::walk(*table), QStringList{QStringLiteral("Ana")});
+    QCOMPARE(table->RecordCount(), 1);
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Ana"));
+
+    // The next action starts a new transaction and commits.
+    TableFixture::add(*table, {{"Caio", "Natal", ""}});
+    letTheLoopWait();
+    QCOMPARE(reports.messages.size(), 1);
+    QCOMPARE(committedNames(fixture.path()), names("Ana,Caio"));
+}
+
+void Faults::fullDiskKeepsTheTypedRecord() {
+    TableFixture fixture;
+    Reports reports;
+    auto table = fixture.open(false);
+    TableFixture::add(*table, {{"Ana", "Rio", ""}});
+    tables::commitAll();
+    limitPages(QStringLiteral("Pessoas.db"), 0);
+
+    // Posts until the file cannot grow: the failing Post raises (SQLite rolls its transaction
+    // back), and the table is still inserting with what was typed, so nothing the user typed is
+    // lost.
+    QString failure;
+    int posted = 0;
+    for (int i = 0; i < 2000 && failure.isEmpty(); ++i) {
+        table->Append();
+        table->FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("N%1").arg(i));
+        try {
+            table->Post();
+            tables::commitAll();  // one user action each
+            ++posted;
+        } catch (const TableError& error) {
+            failure = error.message();
+        }
+    }
+    QVERIFY2(failure.contains(QStringLiteral("full")), qPrintable(failure));
+    QCOMPARE(table->State(), TableState::Insert);
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("N%1").arg(posted));
+
+    // Room again: the same Post now stores it, and everything commits.
+    limitPages(QStringLiteral("Pessoas.db"), 1000);
+    table->Post();
+    tables::commitAll();
+    QCOMPARE(committedNames(fixture.path()).size(), posted + 2);
+    QCOMPARE(reports.messages, QStringList());
+}
+
+void Faults::failedCommitAtCloseIsReportedNotThrown() {
+    TableFixture fixture;
+    Reports reports;
+    auto table = fixture.open();
+    TableFixture::add(*table, {{"Ana", "Rio", ""}});
+    tables::commitAll();
+    TableFixture::add(*table, {{"Bia", "Recife", ""}});
+    {
+        faultvfs::FailingWrites ioError(SQLITE_IOERR_WRITE);
+        table->Close();  // must not throw
+    }
+    QVERIFY(!table->Active());
+    QCOMPARE(reports.messages.size(), 1);
+    QVERIFY(reports.messages.front().startsWith(QStringLiteral("Pessoas.db: ")));
+    QCOMPARE(committedNames(fixture.path()), QStringList{QStringLiteral("Ana")});
+    // The file opens again, whole.
+    table->Open();
+    QCOMPARE(TableFixture::walk(*table), QStringList{QStringLiteral("Ana")});
+}
+
+void Faults::commitAllTriesEveryFile() {
+    TableFixture fixture;
+    tables::createTableFile(fixture.path(QStringLiteral("Outra.db")), QStringLiteral("Outra"),
+                            TableFixture::fields());
+    auto first = fixture.open(false);
+    auto second = std::make_unique<Table>();
+    second->SetTableName(QStringLiteral("Outra.db"));
+    second->Open();
+    TableFixture::add(*first, {{"Ana", "Rio", ""}});
+    TableFixture::add(*second, {{"Bia", "Recife", ""}});
+    QString failure;
+    {
+        faultvfs::FailingWrites full;
+        try {
+            tables::commitAll();
+        } catch (const TableError& error) {
+            failure = error.message();
+        }
+    }
+    const QStringList lines = failure.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].startsWith(QStringLiteral("Pessoas.db: ")) ||
+            lines[1].startsWith(QStringLiteral("Pessoas.db: ")));
+    QVERIFY(lines[0].startsWith(QStringLiteral("Outra.db: ")) ||
+            lines[1].startsWith(QStringLiteral("Outra.db: ")));
+    // Both settled: nothing is pending, and both take new writes.
+    tables::commitAll();
+    TableFixture::add(*first, {{"Caio", "Natal", ""}});
+    TableFixture::add(*second, {{"Davi", "Belém", ""}});
+    tables::commitAll();
+    QCOMPARE(committedNames(fixture.path()), QStringList{QStringLiteral("Caio")});
+}
+
+using Step = std::function<void(Table&)>;
+
+void Faults::failedOperationLeavesTheTableAsItWas_data() {
+    QTest::addColumn<Step>("failing");
+    QTest::newRow("unknown index") << Step([](Table& t) { t.SetIndexName(QStringLiteral("nada")); });
+    QTest::newRow("FindKey with a bad date") << Step([](Table& t) {
+        t.SetIndexName(QStringLiteral("inascimento"));
+        t.FindKey({QStringLiteral("99/99/99")});
+    });
+    QTest::newRow("FindKey with too many keys")
+        << Step([](Table& t) { t.FindKey({QStringLiteral("a"), QStringLiteral("b")}); });
+    QTest::newRow("AddIndex over an unknown field") << Step([](Table& t) {
+        t.AddIndex(QStringLiteral("inome"), QStringLiteral("apelido"),
+                   tables::IndexOption::CaseInsensitive);
+    });
+    QTest::newRow("AddIndex unique over equal names") << Step([](Table& t) {
+        t.AddIndex(QStringLiteral("inome"), QStringLiteral("nome"),
+                   tables::IndexOption::CaseInsensitive | tables::IndexOption::Unique);
+    });
+}
+
+void Faults::failedOperationLeavesTheTableAsItWas() {
+    QFETCH(Step, failing);
+    TableFixture fixture;
+    auto table = fixture.open();
+    TableFixture::add(*table, {{"Caio", "Natal", ""}, {"ana", "Rio", "01/02/90"},
+                               {"Bia", "Recife", ""}, {"Ana", "Belém", "03/04/91"}});
+    table->SetIndexName(QStringLiteral("inome"));
+    QVERIFY(table->FindKey({QStringLiteral("bia")}));
+    const QString index = table->IndexName();
+    try {
+        failing(*table);
+        QFAIL("the operation was expected to fail");
+    } catch (const TableError&) {
+    }
+    // The current record, the order and the walk from it are those of before. (A step that
+    // selects another index before it fails has changed the order on purpose: go back.)
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Bia"));
+    if (table->IndexName() != index) table->SetIndexName(index);
+    table->Next();
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Caio"));
+    QCOMPARE(TableFixture::walk(*table), names("ana,Ana,Bia,Caio"));
+    QVERIFY(table->IndexPresent(QStringLiteral("inome")));
+}
+
+void Faults::failedIndexChangeThenNextAndDelete() {
+    TableFixture fixture;
+    auto table = fixture.open();
+    TableFixture::add(*table, {{"Caio", "Natal", ""}, {"Ana", "Rio", ""}, {"Bia", "Recife", ""}});
+    table->SetIndexName(QStringLiteral("inome"));
+    table->First();
+    QVERIFY_THROWS_EXCEPTION(TableError, table->SetIndexName(QStringLiteral("nada")));
+    QCOMPARE(table->IndexName(), QStringLiteral("inome"));
+    table->Next();
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Bia"));
+    table->Delete();
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Caio"));
+    QCOMPARE(TableFixture::walk(*table), names("Ana,Caio"));
+}
+
+void Faults::failedIndexBuildKeepsTheOldIndex() {
+    TableFixture fixture;
+    auto table = fixture.open();
+    for (int i = 0; i < 2000; ++i) {
+        table->Append();
+        table->FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("N%1").arg(i, 9));
+        table->FieldByName(QStringLiteral("cidade")).SetAsString(QStringLiteral("C%1").arg(i, 9));
+        table->Post();
+    }
+    tables::commitAll();
+    table->SetIndexName(QStringLiteral("inome"));
+    // The wider index needs more pages than dropping the old one frees.
+    limitPages(QStringLiteral("Pessoas.db"), 0);
+    QVERIFY_THROWS_EXCEPTION(TableError, table->AddIndex(QStringLiteral("inome"),
+                                                         QStringLiteral("nome;cidade;nascimento"),
+                                                         tables::IndexOption::CaseInsensitive));
+    limitPages(QStringLiteral("Pessoas.db"), 100000);
+    const auto index = table->IndexDefinition(QStringLiteral("inome"));
+    QVERIFY(index);
+    QCOMPARE(index->columns, QStringList{QStringLiteral("Nome")});
+    QCOMPARE(TableFixture::walk(*table).size(), 2000);
+    tables::commitAll();
+}
+
+QTEST_GUILESS_MAIN(Faults)
+#include "tst_faults.moc"
