@@ -12,6 +12,7 @@
 #include "platform/controls/errorhook.h"
 #include "platform/help/helpviewer.h"
 #include "platform/tables/commitscheduler.h"
+#include "platform/tables/sharedfile.h"
 #include "platform/tables/tableerror.h"
 #include "resources/icons.h"
 
@@ -55,9 +56,19 @@ void initialize() {
 
 void showMainForm() { FormPrincipal->showMaximized(); }
 
-int run() { return QApplication::exec(); }
+int run() {
+    const int code = QApplication::exec();
+    // The end of the program destroys the forms and closes the tables, so that the files are
+    // left whole, their logs merged.
+    shutdown();
+    return code;
+}
 
 void shutdown() {
+    if (!FormPrincipal && !DataModule1) return;
+    // What was posted is committed before anything is destroyed, so that a failure is shown
+    // while the program can still show it; a change still pending is lost.
+    common::runGuarded([] { tables::commitAll(); });
     help::quit();
     delete FormPrincipal;
     FormPrincipal = nullptr;

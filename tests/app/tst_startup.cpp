@@ -5,6 +5,7 @@
 #include "appfixture.h"
 #include "common/errorreport.h"
 #include "data/indexaform.h"
+#include "support/faultvfs.h"
 
 class Startup : public QObject {
     Q_OBJECT
@@ -13,6 +14,8 @@ private slots:
     void firstStartBuildsTheIndexes();
     void oneMissingIndexRebuildsAll();
     void tableHeldByAnotherProgram();
+    void failedCommitShowsOneBoxAndTheProgramGoesOn();
+    void indexesOfAnotherCollatorAreRebuilt();
 };
 
 void Startup::creationOrder() {
@@ -99,7 +102,52 @@ void Startup::tableHeldByAnotherProgram() {
     QVERIFY(holder.waitForFinished(10000));
 }
 
+void Startup::failedCommitShowsOneBoxAndTheProgramGoesOn() {
+    CollectionFolder folder;
+    BoxAnswerer answerer;
+    RunningProgram program;
+    QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
+    addRecord(DataModule1->Artista, {{"artista", "Ana"}});
+    QTest::qWait(20);
+    {
+        faultvfs::FailingWrites full;
+        addRecord(DataModule1->Artista, {{"artista", "Bia"}});
+        QVERIFY(waitUntil([&] { return answerer.seen().size() == 1; }));
+        QTest::qWait(200);  // the box's own loop waited many times meanwhile
+    }
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].objectName, QStringLiteral("ErrorReport"));
+    QCOMPARE(answerer.texts()[0], QStringLiteral("Artista.DB: database or disk is full."));
+    // What was committed before stays; the record whose commit failed is gone, and the table
+    // object knows it.
+    QCOMPARE(DataModule1->Artista->RecordCount(), 1);
+    QCOMPARE(DataModule1->ArtistaArtista->AsString(), QStringLiteral("Ana"));
+    // The program answers, and the next action commits.
+    QVERIFY(FormPrincipal->Artista1->isEnabled());
+    addRecord(DataModule1->Artista, {{"artista", "Caio"}});
+    QTest::qWait(50);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(DataModule1->Artista->RecordCount(), 2);
+}
+
+void Startup::indexesOfAnotherCollatorAreRebuilt() {
+    CollectionFolder folder;
+    { RunningProgram program; QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); })); }
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open("Musica.db", &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "UPDATE sonorelo_stamp SET collator = '1.0.0.0'", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+
+    RunningProgram program(false);
+    Program::showMainForm();
+    QVERIFY(RunningProgram::child<Tindexaform>());  // as on a first start
+    QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
+    QVERIFY(!DataModule1->firstMissingIndex());
+}
+
 int main(int argc, char** argv) {
+    faultvfs::install();
     common::Application app(argc, argv);
     Startup test;
     return QTest::qExec(&test, argc, argv);
