@@ -33,7 +33,15 @@ void MaintenanceWindow::paintEvent(QPaintEvent* event) {
     started_ = true;
     // Right after this paint has reached the screen, not inside it: the bar's own redraws
     // during the work would otherwise nest in this one.
-    QTimer::singleShot(0, this, [this] { common::runGuarded([this] { FormPaint(); }); });
+    QTimer::singleShot(0, this, [this] {
+        try {
+            FormPaint();
+        } catch (const std::exception& error) {
+            // The bar shows how far the work got before the error is reported.
+            redrawBar();
+            common::showError(error);
+        }
+    });
 }
 
 void MaintenanceWindow::startBar(int maximum) {
