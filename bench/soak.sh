@@ -1,0 +1,123 @@
+#!/bin/sh
+# bench/soak.sh N
+#
+# The crash soak. N times: a fresh collection folder (sonorelo-tables create); the soak child
+# (sonorelo-soakchild) opens its four tables through the data module, creates the fourteen
+# indexes and does random user actions in a running event loop, journalling each action before
+# it touches the files and again once it is committed; after a random 50 to 1500 ms it is
+# killed with SIGKILL. Then `sonorelo-tables check` must pass, and sonorelo-soakcheck compares
+# the files with the journal: every record of a committed action is there with its journalled
+# values, every journalled deletion is gone, nothing else is there, and the action in flight at
+# the kill is in each file either wholly or not at all. Prints one line:
+#   soak: N runs, K records checked, L lost, C corrupt
+# L counts records missing, with other values, undeleted or unaccounted for (and committed
+# indexes missing); C counts runs whose files failed `sonorelo-tables check`, SQLite's
+# integrity check, or could not be read. Exits 1 when L or C is not zero, or when a child ended
+# by itself (it reports on standard error what went wrong). A failing run's folder is kept
+# under build/soak/ with the child's log, the journal and both checks' output; the others are
+# removed.
+#
+# Builds nothing: cmake --build build --target sonorelo-tables sonorelo-soakchild sonorelo-soakcheck
+# Runtime: about a second per run (N = 200 takes some three to four minutes on the 2-core
+# build machine).
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin="$root/build/bin"
+
+case ${1:-} in
+    '' | *[!0-9]*)
+        echo "usage: bench/soak.sh N" >&2
+        exit 2
+        ;;
+esac
+runs=$1
+
+for tool in sonorelo-tables sonorelo-soakchild sonorelo-soakcheck; do
+    if [ ! -x "$bin/$tool" ]; then
+        echo "soak.sh: $bin/$tool is missing; build it first: cmake --preset default &&" \
+            "cmake --build build --target sonorelo-tables sonorelo-soakchild sonorelo-soakcheck" >&2
+        exit 1
+    fi
+done
+
+work="$root/build/soak"
+mkdir -p "$work"
+rm -f "$work/torn.log"
+
+random() { od -An -N4 -tu4 /dev/urandom | tr -d ' \n'; }
+
+checked=0
+lost=0
+corrupt=0
+failed=0
+torn=0
+i=0
+while [ "$i" -lt "$runs" ]; do
+    i=$((i + 1))
+    run="$work/run-$i"
+    rm -rf "$run"
+    mkdir -p "$run/collection"
+    "$bin/sonorelo-tables" create "$run/collection" >/dev/null
+
+    seed=$(random)
+    delay=$((50 + $(random) % 1451))
+    "$bin/sonorelo-soakchild" "$run/collection" "$run/journal" "$seed" 2>"$run/child.log" &
+    child=$!
+    sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+    kill -KILL "$child" 2>/dev/null || true
+    status=0
+    # (the shell would say "Killed")
+    wait "$child" 2>/dev/null || status=$?
+    what="run $i (seed $seed, killed after $delay ms)"
+
+    keep=0
+    if [ "$status" -ne 137 ]; then  # 128 + SIGKILL: anything else means it stopped by itself
+        failed=$((failed + 1))
+        keep=1
+        echo "soak: $what: the child ended by itself with status $status: $(cat "$run/child.log")" >&2
+    fi
+
+    bad=0
+    if ! "$bin/sonorelo-tables" check "$run/collection" >"$run/check.log" 2>&1; then
+        bad=1
+        echo "soak: $what: sonorelo-tables check failed: $(cat "$run/check.log")" >&2
+    fi
+    if result=$("$bin/sonorelo-soakcheck" "$run/collection" "$run/journal" 2>"$run/verify.log"); then
+        set -- $result
+        checked=$((checked + $1))
+        lost=$((lost + $2))
+        if [ "$3" -ne 0 ]; then
+            torn=$((torn + 1))
+            echo "$what: $(grep '^torn: ' "$run/verify.log" | cut -c7-)" >>"$work/torn.log"
+        fi
+        if [ "$2" -ne 0 ]; then
+            keep=1
+            echo "soak: $what: $2 lost:" >&2
+            head -n 20 "$run/verify.log" >&2
+        fi
+    else
+        bad=1
+        echo "soak: $what: the files could not be read:" >&2
+        head -n 20 "$run/verify.log" >&2
+    fi
+    corrupt=$((corrupt + bad))
+    [ "$bad" -eq 0 ] || keep=1
+
+    if [ "$keep" -eq 0 ]; then
+        rm -rf "$run"
+    else
+        echo "soak: $what: kept in $run" >&2
+    fi
+done
+
+echo "soak: $runs runs, $checked records checked, $lost lost, $corrupt corrupt"
+if [ "$torn" -ne 0 ]; then
+    echo "soak: in $torn of the runs the kill fell between the commits of one action's files:" \
+        "each file held all of that action or none of it, but not every file the same;" \
+        "see $work/torn.log" >&2
+fi
+if [ "$failed" -ne 0 ]; then
+    echo "soak: $failed children ended by themselves (see above)" >&2
+fi
+[ "$lost" -eq 0 ] && [ "$corrupt" -eq 0 ] && [ "$failed" -eq 0 ]
