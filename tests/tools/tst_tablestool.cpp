@@ -13,6 +13,7 @@
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "platform/tables/collation.h"
+#include "platform/tables/fileinspection.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/sqlitedb.h"
 #include "platform/tables/table.h"
@@ -277,22 +278,25 @@ void TestTablesTool::checkReportsBrokenFile_data() {
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("missing file") << QStringLiteral("CD.db") << Damage::Remove << QByteArray()
-                                  << QStringLiteral("CD.db: missing file");
+                                  << QStringLiteral(
+                                         "CD.db: o arquivo não foi encontrado na pasta ");
     QTest::newRow("text instead of a database")
         << QStringLiteral("Artista.DB") << Damage::WriteBytes
         << QByteArray("Artista;Titulo\nChico Buarque;Construção\n")
-        << QStringLiteral("Artista.DB: file is not a database");
-    // SQLite takes an empty file for an empty database: what it lacks is the table.
+        << tables::filemessages::notTableFile(QStringLiteral("Artista.DB"));
     QTest::newRow("empty file") << QStringLiteral("Artista.DB") << Damage::WriteBytes
-                                << QByteArray("") << QStringLiteral("Artista.DB: no table Artista");
+                                << QByteArray("")
+                                << QStringLiteral("Artista.DB: o arquivo está vazio (0 bytes)");
     QTest::newRow("table under another name")
         << QStringLiteral("Retirada.DB") << Damage::RunSql
         << QByteArray("ALTER TABLE Retirada RENAME TO Emprestimo")
-        << QStringLiteral("Retirada.DB: no table Retirada");
+        << tables::filemessages::foreignSchema(QStringLiteral("Retirada.DB"),
+                                               QStringLiteral("Retirada"));
     QTest::newRow("column missing")
         << QStringLiteral("Musica.db") << Damage::RunSql
         << QByteArray("ALTER TABLE Musica DROP COLUMN Titulo")
-        << QStringLiteral("Musica.db: table Musica lacks the column(s) Titulo");
+        << tables::filemessages::missingColumns(
+               QStringLiteral("Musica.db"), QStringLiteral("Musica"), {QStringLiteral("Titulo")});
     QTest::newRow("date column declared as text")
         << QStringLiteral("CD.db") << Damage::RunSql
         << QByteArray(
@@ -378,8 +382,7 @@ void TestTablesTool::checkReportsFileHeldByTheProgram() {
     const Result whileHeld = runTool({QStringLiteral("check"), dir.path()});
     QCOMPARE(whileHeld.exitCode, 1);
     for (const QString& name : held)
-        QVERIFY2(whileHeld.err.contains(
-                     name + QStringLiteral(": database is locked (is the program running?)")),
+        QVERIFY2(whileHeld.err.contains(tables::filemessages::inUse(name)),
                  qPrintable(report(whileHeld)));
     QVERIFY2(whileHeld.err.contains(QStringLiteral("\n%1 problem(s)").arg(held.size())),
              qPrintable(report(whileHeld)));
@@ -450,53 +453,61 @@ void TestTablesTool::stockShellNeedsTheExtension() {
 }
 
 void TestTablesTool::checkJudgesIndexDefinitions_data() {
-    // One index made by hand on a fresh folder; whether check must count it a problem.
+    // One index made by hand on a fresh folder; whether check must count it a problem, and the
+    // inspection's words when the engine would refuse the file for it before its definition is
+    // judged.
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("wrong");
+    QTest::addColumn<QString>("refusal");
+    const QString refused = QStringLiteral(
+        ": o arquivo tem objetos que não são deste programa e mudariam o que ele grava (");
     QTest::newRow("as the program makes it, name in another letter case")
         << QStringLiteral("CD.db") << QStringLiteral("IArtista_Titulo")
         << QStringLiteral(
                "CREATE INDEX IArtista_Titulo ON CD (artista COLLATE ptbr, titulo COLLATE PTBR)")
-        << false;
+        << false << QString();
     QTest::newRow("date key in binary order")
         << QStringLiteral("Retirada.DB") << QStringLiteral("idata_entrega")
-        << QStringLiteral("CREATE INDEX idata_entrega ON Retirada (Data_Entrega)") << false;
+        << QStringLiteral("CREATE INDEX idata_entrega ON Retirada (Data_Entrega)") << false
+        << QString();
     QTest::newRow("text key in binary order")
         << QStringLiteral("Artista.DB") << QStringLiteral("iartista")
-        << QStringLiteral("CREATE INDEX iartista ON Artista (Artista)") << true;
+        << QStringLiteral("CREATE INDEX iartista ON Artista (Artista)") << true << QString();
     QTest::newRow("date key in the program's collation")
         << QStringLiteral("Retirada.DB") << QStringLiteral("idata_entrega")
         << QStringLiteral("CREATE INDEX idata_entrega ON Retirada (Data_Entrega COLLATE PTBR)")
-        << true;
+        << true << QString();
     QTest::newRow("another column")
         << QStringLiteral("CD.db") << QStringLiteral("ititulo")
-        << QStringLiteral("CREATE INDEX ititulo ON CD (Artista COLLATE PTBR)") << true;
+        << QStringLiteral("CREATE INDEX ititulo ON CD (Artista COLLATE PTBR)") << true << QString();
     QTest::newRow("one key column too many")
         << QStringLiteral("CD.db") << QStringLiteral("iartista")
         << QStringLiteral("CREATE INDEX iartista ON CD (Artista COLLATE PTBR, Titulo COLLATE PTBR)")
-        << true;
+        << true << QString();
     QTest::newRow("key columns in the wrong order")
         << QStringLiteral("Musica.db") << QStringLiteral("iartistatitulo")
         << QStringLiteral(
                "CREATE INDEX iartistatitulo ON Musica (Titulo COLLATE PTBR, Artista COLLATE PTBR)")
-        << true;
+        << true << QString();
     QTest::newRow("descending") << QStringLiteral("Musica.db") << QStringLiteral("imusica")
                                 << QStringLiteral(
                                        "CREATE INDEX imusica ON Musica (Musica COLLATE PTBR DESC)")
-                                << true;
-    QTest::newRow("unique") << QStringLiteral("Artista.DB") << QStringLiteral("iartista")
-                            << QStringLiteral(
-                                   "CREATE UNIQUE INDEX iartista ON Artista (Artista COLLATE PTBR)")
-                            << true;
+                                << true << QString();
+    QTest::newRow("unique")
+        << QStringLiteral("Artista.DB") << QStringLiteral("iartista")
+        << QStringLiteral("CREATE UNIQUE INDEX iartista ON Artista (Artista COLLATE PTBR)") << true
+        << QStringLiteral("Artista.DB") + refused + QStringLiteral("índice único iartista)");
     QTest::newRow("partial")
         << QStringLiteral("Musica.db") << QStringLiteral("imusica")
         << QStringLiteral("CREATE INDEX imusica ON Musica (Musica COLLATE PTBR) WHERE Musica <> ''")
-        << true;
+        << true
+        << QStringLiteral("Musica.db") + refused + QStringLiteral("índice parcial imusica)");
     QTest::newRow("expression")
         << QStringLiteral("Artista.DB") << QStringLiteral("iartista")
-        << QStringLiteral("CREATE INDEX iartista ON Artista (lower(Artista) COLLATE PTBR)") << true;
+        << QStringLiteral("CREATE INDEX iartista ON Artista (lower(Artista) COLLATE PTBR)") << true
+        << QStringLiteral("Artista.DB") + refused + QStringLiteral("índice de expressão iartista)");
 }
 
 void TestTablesTool::checkJudgesIndexDefinitions() {
@@ -504,6 +515,7 @@ void TestTablesTool::checkJudgesIndexDefinitions() {
     QFETCH(QString, index);
     QFETCH(QString, sql);
     QFETCH(bool, wrong);
+    QFETCH(QString, refusal);
     QTemporaryDir dir;
     QVERIFY(createIn(dir.path()));
     runSql(dir.filePath(file), sql);
@@ -511,9 +523,10 @@ void TestTablesTool::checkJudgesIndexDefinitions() {
     const Result result = runTool({QStringLiteral("check"), dir.path()});
     if (wrong) {
         QCOMPARE(result.exitCode, 1);
-        QVERIFY2(result.err.contains(file + QStringLiteral(": index ") + index +
-                                     QStringLiteral(" has a wrong definition")),
-                 qPrintable(report(result)));
+        const QString problem = refusal.isEmpty() ? file + QStringLiteral(": index ") + index +
+                                                        QStringLiteral(" has a wrong definition")
+                                                  : refusal;
+        QVERIFY2(result.err.contains(problem), qPrintable(report(result)));
         QVERIFY2(result.err.trimmed().endsWith(QLatin1String("\n1 problem(s)")),
                  qPrintable(report(result)));
     } else {
