@@ -2,8 +2,10 @@
 // status, its words and what it leaves on disk.
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -12,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 #include <map>
 #include <memory>
@@ -56,6 +59,35 @@ Result runTool(const QStringList& arguments) {
 QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the tool with arguments as bytes, which need not be UTF-8 (QProcess would encode them).
+Result runToolWithBytes(const QList<QByteArray>& arguments) {
+    Result result;
+    QTemporaryFile out, err;
+    if (!out.open() || !err.open()) return result;
+    QByteArray tool = TOOL_PATH;
+    QList<QByteArray> copies = arguments;
+    std::vector<char*> argv{tool.data()};
+    for (QByteArray& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out.handle(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.handle(), STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, tool.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        result.err = QStringLiteral("the tool did not finish normally");
+        return result;
+    }
+    result.exitCode = WEXITSTATUS(status);
+    result.out = QString::fromUtf8(readAll(out.fileName()));
+    result.err = QString::fromUtf8(readAll(err.fileName()));
+    return result;
 }
 
 QString report(const Result& result) {
@@ -162,6 +194,27 @@ int integrityErrors(const QString& path) {
     sqlite3_close(db);
     return errors;
 }
+
+// A folder named with bytes that need not be UTF-8, which QDir and QTemporaryDir cannot see
+// into: made inside `parent`, removed with everything in it at the end.
+class ByteNamedFolder {
+  public:
+    ByteNamedFolder(const QString& parent, const QByteArray& name)
+        : path_(QFile::encodeName(QDir(parent).canonicalPath()) + '/' + name),
+          made_(::mkdir(path_.constData(), 0755) == 0) {}
+    ~ByteNamedFolder() {
+        for (const auto& entry : snapshot(path_)) ::unlink((path_ + '/' + entry.first).constData());
+        ::rmdir(path_.constData());
+    }
+    ByteNamedFolder(const ByteNamedFolder&) = delete;
+    ByteNamedFolder& operator=(const ByteNamedFolder&) = delete;
+    const QByteArray& path() const { return path_; }
+    bool made() const { return made_; }
+
+  private:
+    QByteArray path_;
+    bool made_;
+};
 
 // The working directory for the engine's table objects, which find their files there.
 class WorkingDirectory {
@@ -275,6 +328,7 @@ class TestTablesTool : public QObject {
     void stockShellNeedsTheExtension();
     void checkJudgesIndexDefinitions_data();
     void checkJudgesIndexDefinitions();
+    void createAndCheckAFolderNamedInAnotherEncoding();
     void usage_data();
     void usage();
 };
@@ -852,6 +906,48 @@ void TestTablesTool::checkJudgesIndexDefinitions() {
         QVERIFY2(result.out.contains(index.toLower() + QStringLiteral(" present")),
                  qPrintable(report(result)));
     }
+}
+
+void TestTablesTool::createAndCheckAFolderNamedInAnotherEncoding() {
+    // "coleção" in Latin-1: not UTF-8, so that no QString can name the folder.
+    QTemporaryDir dir;
+    const ByteNamedFolder named(dir.path(), "col\xe7\xe3o");
+    QVERIFY(named.made());
+    const QByteArray& folder = named.path();
+
+    const Result created = runToolWithBytes({"create", folder});
+    QVERIFY2(created.exitCode == 0, qPrintable(report(created)));
+    const Snapshot files = snapshot(folder);
+    QStringList names;
+    for (const auto& entry : files) names << QString::fromUtf8(entry.first);
+    QStringList expected = catalogueFileNames();
+    expected.sort();
+    QCOMPARE(names, expected);
+    QCOMPARE(snapshot(dir.path()).size(), size_t(1));  // nothing made beside the folder
+
+    const Result checked = runToolWithBytes({"check", folder});
+    QVERIFY2(checked.exitCode == 0 && checked.err.isEmpty(), qPrintable(report(checked)));
+    QVERIFY2(checked.out.trimmed().endsWith(QLatin1String("\nOK")), qPrintable(report(checked)));
+    for (const QString& name : catalogueFileNames())
+        QVERIFY2(checked.out.contains(name + QStringLiteral(": 0 records")),
+                 qPrintable(report(checked)));
+    QCOMPARE(changes(files, snapshot(folder)), QString());
+
+    // A second create sees the files there and names them.
+    const Result again = runToolWithBytes({"create", folder});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("Artista.DB, CD.db, Retirada.DB, Musica.db exist "
+                                               "already")),
+             qPrintable(report(again)));
+    QCOMPARE(changes(files, snapshot(folder)), QString());
+
+    // Messages show the folder as best they can.
+    QVERIFY(::unlink((folder + "/CD.db").constData()) == 0);
+    const Result missing = runToolWithBytes({"check", folder});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains(
+                 tables::filemessages::missing(QStringLiteral("CD.db"), QFile::decodeName(folder))),
+             qPrintable(report(missing)));
 }
 
 void TestTablesTool::usage_data() {
