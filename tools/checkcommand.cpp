@@ -1,39 +1,26 @@
-// check DIR: says whether each table file is one the program can open and use.
+// check DIR: says whether each table file is one the program can open and use, and what the
+// program will do to it at its next start, without changing anything in the folder.
 #include <sqlite3.h>
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStringList>
+#include <optional>
 
 #include "console.h"
 #include "data/catalogue.h"
 #include "platform/tables/collation.h"
+#include "platform/tables/fileinspection.h"
 #include "platform/tables/sqlitedb.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
+#include "readonlyview.h"
 
 namespace tablestool {
 
 namespace {
 
-// A running program holds its files with an exclusive lock; waiting longer would not help.
-constexpr int kBusyTimeoutMs = 200;
 // Enough of a failed integrity check to see what is wrong without flooding the terminal.
 constexpr int kIntegrityLinesShown = 5;
-
-class Connection {
-  public:
-    Connection() = default;
-    ~Connection() {
-        if (db_) sqlite3_close(db_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    sqlite3** out() { return &db_; }
-    sqlite3* get() const { return db_; }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
 
 // One key column of an index: its column and collation, as the catalogue wants them or as
 // the file holds them.
@@ -93,44 +80,32 @@ QString expectedType(const tables::FieldDef& field) {
 // problems it found.
 class FileCheck {
   public:
-    FileCheck(const QDir& folder, const catalogue::TableEntry& table)
-        : folder_(folder), table_(table) {}
+    explicit FileCheck(const catalogue::TableEntry& table) : table_(table) {}
 
     int run() {
-        const QFileInfo file(tables::findTableFile(folder_, table_.fileName));
-        label_ = file.fileName();
-        if (!file.exists()) {
-            problem(QStringLiteral("missing file (none of that name, in any letter case, in %1)")
-                        .arg(folder_.path()));
-            return problems_;
-        }
-        if (!file.isFile()) {
-            problem(QStringLiteral("not a regular file"));
-            return problems_;
-        }
-        if (sqlite3_open_v2(file.filePath().toUtf8().constData(), db_.out(), SQLITE_OPEN_READWRITE,
-                            nullptr) != SQLITE_OK) {
-            sqliteProblem(
-                label_ + QStringLiteral(": ") +
-                QString::fromUtf8(db_.get() ? sqlite3_errmsg(db_.get()) : "out of memory"));
-            return problems_;
-        }
-        sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
-        // Indexes over the program's collation cannot be read or verified without it.
-        tables::registerCollation(db_.get());
+        const QByteArray path = tables::findTableFileBytes(table_.fileName);
+        label_ = QFile::decodeName(path);
+        // What the engine would refuse, in the words the program would show; the rest of the
+        // file cannot be judged then.
+        const tables::FileReport report = tables::inspectTableFile(path, label_, expectation());
+        if (report.fault != tables::FileFault::None) return fault(report.message);
+        sqlTable_ = report.sqlTable;
 
-        // The first read is where a file that is no database, or one held by the program, fails;
-        // nothing after it can be learnt then.
-        if (!attempt([&] { query(QStringLiteral("SELECT count(*) FROM sqlite_master")); }))
-            return problems_;
+        ReadOnlyView view(path, report.hasLog);
+        db_ = view.db();
+        if (!view.opened())
+            return fault(tables::filemessages::unreadable(label_, view.errorText()));
+        std::optional<tables::FileStamp> stamp = report.stamp;
+        if (report.hasLog && !readThroughOwnLog(report.stamp, stamp)) return problems_;
+        const bool staleIndexes = reportStamp(stamp);
 
-        attempt([&] { checkIntegrity(); });
-        if (!attempt([&] { checkTable(); }) || sqlTable_.isEmpty()) return problems_;
+        attempt([&] { checkIntegrity(staleIndexes); });
+        attempt([&] { checkColumns(); });
+        attempt([&] { checkForeignObjects(); });
         std::optional<qint64> records;
         attempt([&] {
             tables::Statement count(
-                db_.get(),
-                QStringLiteral("SELECT count(*) FROM ") + tables::quotedIdentifier(sqlTable_),
+                db_, QStringLiteral("SELECT count(*) FROM ") + tables::quotedIdentifier(sqlTable_),
                 label_);
             count.step();
             records = count.columnInt(0);
@@ -149,35 +124,45 @@ class FileCheck {
     }
 
   private:
-    void problem(const QString& what) {
-        ++problems_;
-        printErr(label_ + QStringLiteral(": ") + what);
+    tables::FileExpectation expectation() const {
+        tables::FileExpectation expected{table_.name, {}};
+        for (const catalogue::FieldEntry& field : table_.fields) expected.columns << field.def.name;
+        return expected;
     }
 
-    // SQLite's own words; a lock is what a running program leaves, so the user is told.
-    void sqliteProblem(const QString& message) {
-        const int code = db_.get() ? sqlite3_errcode(db_.get()) : SQLITE_NOMEM;
-        QString text = message;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            text += QStringLiteral(" (is the program running?)");
+    // A problem in words that name the file already.
+    int fault(const QString& message) {
         ++problems_;
-        printErr(text);
+        printErr(message);
+        return problems_;
     }
 
-    // Runs one step of the check; an SQLite failure becomes a problem of this file.
+    void problem(const QString& what) { fault(label_ + QStringLiteral(": ") + what); }
+
+    // Runs one step of the check; an SQLite failure becomes a problem of this file, in the
+    // program's words where they say more than SQLite's.
     template <typename Step>
     bool attempt(Step step) {
         try {
             step();
             return true;
         } catch (const tables::TableError& error) {
-            sqliteProblem(error.message());
+            const int code = sqlite3_errcode(db_) & 0xff;
+            const QString why = QString::fromUtf8(sqlite3_errmsg(db_));
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                fault(tables::filemessages::inUse(label_));
+            else if (code == SQLITE_CORRUPT)
+                fault(tables::filemessages::damaged(label_, why));
+            else if (code == SQLITE_NOTADB)
+                fault(tables::filemessages::notTableFile(label_));
+            else
+                fault(error.message());
             return false;
         }
     }
 
     std::vector<QStringList> query(const QString& sql, const QString& parameter = {}) {
-        tables::Statement statement(db_.get(), sql, label_);
+        tables::Statement statement(db_, sql, label_);
         if (!parameter.isNull()) statement.bindText(1, parameter);
         std::vector<QStringList> rows;
         while (statement.step()) {
@@ -189,58 +174,129 @@ class FileCheck {
         return rows;
     }
 
-    void checkIntegrity() {
-        const std::vector<QStringList> rows = query(QStringLiteral("PRAGMA integrity_check"));
-        if (rows.size() == 1 && rows[0].value(0) == QLatin1String("ok")) return;
+    std::optional<tables::FileStamp> readStamp() {
+        if (query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"),
+                  QString::fromLatin1(tables::kStampTable))
+                .empty())
+            return std::nullopt;
+        const auto rows =
+            query(QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
+        if (rows.empty()) return std::nullopt;
+        return tables::FileStamp{rows[0].value(0), rows[0].value(1)};
+    }
+
+    // A log beside the file is its own when the stamp, read through it, still carries the
+    // file's identity; then the program merges it at its next start, and the rest of the check
+    // looks at the file as the program will see it. A file from before stamps may have its
+    // first stamp in its log only, which the program accepts too.
+    bool readThroughOwnLog(const std::optional<tables::FileStamp>& ownStamp,
+                           std::optional<tables::FileStamp>& stamp) {
+        std::optional<tables::FileStamp> live;
+        if (!attempt([&] { live = readStamp(); })) return false;
+        if (ownStamp && (!live || live->fileId != ownStamp->fileId)) {
+            fault(tables::filemessages::foreignLog(label_));
+            return false;
+        }
+        printOut(QStringLiteral("%1: has changes in its log file %1-wal not merged into it yet; "
+                                "the program merges them at its next start")
+                     .arg(label_));
+        stamp = live;
+        return true;
+    }
+
+    // What the program does about the stamp at its next start; neither case is a problem.
+    // Returns whether the indexes were built by another version of the collator.
+    bool reportStamp(const std::optional<tables::FileStamp>& stamp) {
+        if (!stamp) {
+            printOut(label_ + QStringLiteral(": no stamp: the program adds it at its next start"));
+            return false;
+        }
+        const QString ours = tables::collatorVersion();
+        if (stamp->collator == ours) return false;
+        printOut(tables::filemessages::staleCollator(label_, stamp->collator, ours));
+        return true;
+    }
+
+    // Every error is counted, not only the hundred that SQLite lists by default; SQLite gives
+    // the errors of the b-tree pass as lines of one row, under a heading that is no error.
+    // Indexes built by another collator version are dropped and built again at the next start,
+    // and their order under this version says nothing about the file: then only its structure
+    // is checked.
+    void checkIntegrity(bool staleIndexes) {
+        tables::Statement check(db_,
+                                staleIndexes ? QStringLiteral("PRAGMA quick_check(2147483647)")
+                                             : QStringLiteral("PRAGMA integrity_check(2147483647)"),
+                                label_);
         QStringList shown;
-        for (size_t i = 0; i < rows.size() && i < size_t(kIntegrityLinesShown); ++i)
-            shown << rows[i].value(0);
+        qint64 errors = 0;
+        while (check.step()) {
+            const QString row = check.columnString(0);
+            if (row == QLatin1String("ok")) continue;
+            for (const QString& line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (line.startsWith(QLatin1String("*** "))) continue;
+                if (++errors <= kIntegrityLinesShown) shown << line;
+            }
+        }
+        if (errors == 0) return;
         QString text =
             QStringLiteral("integrity check failed: ") + shown.join(QStringLiteral("; "));
-        if (rows.size() > size_t(kIntegrityLinesShown))
-            text +=
-                QStringLiteral(" (and %1 more)").arg(rows.size() - size_t(kIntegrityLinesShown));
+        if (errors > kIntegrityLinesShown)
+            text += QStringLiteral(" (and %1 more)").arg(errors - kIntegrityLinesShown);
         problem(text);
     }
 
-    // The table and its columns, matched without regard to letter case as the engine does.
-    void checkTable() {
-        const auto found =
-            query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                 "AND name = ?1 COLLATE NOCASE"),
-                  table_.name);
-        if (found.empty()) {
-            problem(QStringLiteral("no table %1 in the file").arg(table_.name));
-            return;
-        }
-        sqlTable_ = found[0].value(0);
-
+    // The columns' declared types and no columns beyond the catalogue's (that none is missing,
+    // the inspection saw).
+    void checkColumns() {
         const auto columns =
             query(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), sqlTable_);
-        QStringList missing, wrongType, extra;
-        for (const catalogue::FieldEntry& field : table_.fields) {
-            const QStringList* column = nullptr;
-            for (const QStringList& c : columns)
-                if (c.value(0).compare(field.def.name, Qt::CaseInsensitive) == 0) column = &c;
-            if (!column) {
-                missing << field.def.name;
-            } else if (column->value(1).trimmed().compare(expectedType(field.def),
-                                                          Qt::CaseInsensitive) != 0) {
-                wrongType << QStringLiteral("%1 is %2, expected %3")
-                                 .arg(field.def.name, column->value(1), expectedType(field.def));
+        QStringList wrongType, extra;
+        for (const QStringList& column : columns) {
+            const tables::FieldDef* field = findField(table_, column.value(0));
+            if (!field) {
+                extra << column.value(0);
+                continue;
             }
+            const QString type = expectedType(*field);
+            if (column.value(1).trimmed().compare(type, Qt::CaseInsensitive) != 0)
+                wrongType << QStringLiteral("%1 is %2, expected %3")
+                                 .arg(field->name, column.value(1), type);
         }
-        for (const QStringList& c : columns)
-            if (!findField(table_, c.value(0))) extra << c.value(0);
-        if (!missing.isEmpty())
-            problem(QStringLiteral("table %1 lacks the column(s) %2")
-                        .arg(sqlTable_, missing.join(QStringLiteral(", "))));
         if (!wrongType.isEmpty())
             problem(QStringLiteral("table %1: %2")
                         .arg(sqlTable_, wrongType.join(QStringLiteral("; "))));
         if (!extra.isEmpty())
             problem(QStringLiteral("table %1 has unexpected column(s) %2")
                         .arg(sqlTable_, extra.join(QStringLiteral(", "))));
+    }
+
+    bool catalogueIndex(const QString& tableName, const QString& indexName) const {
+        if (tableName.compare(sqlTable_, Qt::CaseInsensitive) != 0) return false;
+        for (const catalogue::IndexEntry& index : catalogue::indexEntries())
+            if (index.table.compare(table_.name, Qt::CaseInsensitive) == 0 &&
+                index.name.compare(indexName, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    // Tables and indexes that are not the catalogue's: the program neither uses nor keeps them,
+    // and an index it does not know still slows down its every write. (Triggers, views and
+    // indexes that change what writes do are the inspection's to refuse.)
+    void checkForeignObjects() {
+        const auto objects =
+            query(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN "
+                                 "('table', 'index') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                 "ORDER BY rowid"));
+        for (const QStringList& object : objects) {
+            const QString& name = object.value(1);
+            if (object.value(0) == QLatin1String("table")) {
+                if (name != sqlTable_ && name != QLatin1String(tables::kStampTable))
+                    problem(QStringLiteral("table %1 is not one of the program's").arg(name));
+            } else if (!catalogueIndex(object.value(2), name)) {
+                problem(QStringLiteral("index %1 on %2 is not one of the program's")
+                            .arg(name, object.value(2)));
+            }
+        }
     }
 
     // Each of the catalogue's indexes of this table, in catalogue order: present, missing (the
@@ -287,22 +343,20 @@ class FileCheck {
         return states;
     }
 
-    const QDir& folder_;
     const catalogue::TableEntry& table_;
     QString label_;
     QString sqlTable_;
-    Connection db_;
+    sqlite3* db_ = nullptr;  // the view's, for the length of run()
     int problems_ = 0;
 };
 
 }  // namespace
 
-int checkCommand(const QString& folderPath) {
-    const std::optional<QDir> folder = existingFolder(folderPath);
-    if (!folder) return kUsage;
+int checkCommand(const QByteArray& folderPath) {
+    if (!enterFolder(folderPath)) return kUsage;
     int problems = 0;
     for (const catalogue::TableEntry& table : catalogue::tableEntries())
-        problems += FileCheck(*folder, table).run();
+        problems += FileCheck(table).run();
     if (problems == 0) {
         printOut(QStringLiteral("OK"));
         return kSuccess;

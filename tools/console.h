@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QDir>
+#include <QByteArray>
 #include <QString>
-#include <optional>
 
-// What the commands share: exit codes, printing, and finding the folder they work on.
+// What the commands share: exit codes, printing, and entering the folder they work on.
 namespace tablestool {
 
 enum ExitCode : int {
@@ -17,11 +16,16 @@ enum ExitCode : int {
 void printOut(const QString& line);
 void printErr(const QString& line);
 
-// The folder named on the command line, or nothing (after saying so on standard error) when it
-// does not exist or is not a folder. The tool never creates it.
-std::optional<QDir> existingFolder(const QString& path);
+// Makes the folder named on the command line the working directory, so that the commands work
+// on the bare file names whatever bytes the folder's own name is made of. Says why on standard
+// error and returns false when it does not exist, is not a folder or cannot be entered. The
+// tool never creates it.
+bool enterFolder(const QByteArray& path);
 
-int createCommand(const QString& folder);
-int checkCommand(const QString& folder);
+// The working folder as messages show it (lossy where its name is not UTF-8).
+QString shownFolder();
+
+int createCommand(const QByteArray& folder);
+int checkCommand(const QByteArray& folder);
 
 }  // namespace tablestool

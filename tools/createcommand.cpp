@@ -1,7 +1,9 @@
 // create DIR: the installation step that makes the four empty table files.
+#include <sys/stat.h>
+
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
+#include <optional>
 
 #include "console.h"
 #include "data/catalogue.h"
@@ -12,30 +14,27 @@ namespace tablestool {
 
 namespace {
 
-// The entry of the folder that stands where the table file would go, whatever its letter case.
-// findTableFile sees regular files only; a folder, a dangling link or a pipe of that name is in
-// the way as well, so every kind of entry is looked at.
-std::optional<QString> entryInTheWay(const QDir& folder, const QString& fileName) {
-    const QFileInfo file(tables::findTableFile(folder, fileName));
-    if (file.exists() || file.isSymLink()) return file.fileName();
-    const QStringList entries =
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries)
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0) return entry;
-    return std::nullopt;
+// The entry of the working folder that stands where the table file would go, whatever its
+// letter case. Every kind of entry counts: a folder, a dangling link or a pipe of that name is
+// in the way as much as a file.
+std::optional<QString> entryInTheWay(const QString& fileName) {
+    const QByteArray entry = tables::findTableFileBytes(fileName);
+    struct stat info {};
+    if (::lstat(entry.constData(), &info) != 0) return std::nullopt;
+    return QFile::decodeName(entry);
 }
 
 }  // namespace
 
-int createCommand(const QString& folderPath) {
-    const std::optional<QDir> folder = existingFolder(folderPath);
-    if (!folder) return kUsage;
+int createCommand(const QByteArray& folderPath) {
+    if (!enterFolder(folderPath)) return kUsage;
+    const QString folder = shownFolder();
 
     // Every name is looked at before anything is made, so that a refusal leaves the folder as
     // it was.
     QStringList inTheWay;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        if (const std::optional<QString> entry = entryInTheWay(*folder, table.fileName)) {
+        if (const std::optional<QString> entry = entryInTheWay(table.fileName)) {
             inTheWay << (entry->compare(table.fileName) == 0
                              ? *entry
                              : QStringLiteral("%1 (for %2)").arg(*entry, table.fileName));
@@ -46,19 +45,19 @@ int createCommand(const QString& folderPath) {
                      .arg(inTheWay.join(QStringLiteral(", ")),
                           inTheWay.size() == 1 ? QStringLiteral("exists already")
                                                : QStringLiteral("exist already"),
-                          folder->path()));
+                          folder));
         return kProblems;
     }
 
+    // Bare names, made in the working folder: they reach it whatever its own name is.
     QStringList created;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        const QString path = folder->filePath(table.fileName);
         try {
-            tables::createTableFile(path, table.name, table.fieldDefs());
+            tables::createTableFile(table.fileName, table.name, table.fieldDefs());
         } catch (const tables::TableError& error) {
             // All or nothing: the files this run made are empty, so taking them back loses
             // nothing and lets the next attempt start clean.
-            for (const QString& done : created) QFile::remove(folder->filePath(done));
+            for (const QString& done : created) QFile::remove(done);
             printErr(QStringLiteral("sonorelo-tables: ") + error.message() +
                      QStringLiteral("; nothing was created"));
             return kProblems;
@@ -66,7 +65,7 @@ int createCommand(const QString& folderPath) {
         created << table.fileName;
     }
     for (const QString& name : created)
-        printOut(QStringLiteral("created ") + folder->filePath(name));
+        printOut(QStringLiteral("created ") + folder + QLatin1Char('/') + name);
     return kSuccess;
 }
 

@@ -16,11 +16,13 @@ const char* const kUsage =
     "  create DIR   make the four empty table files (Artista.DB, CD.db, Retirada.DB,\n"
     "               Musica.db) in the folder DIR; nothing is created when any of them\n"
     "               exists already, in any letter case\n"
-    "  check DIR    check every table file in DIR: that it is an SQLite database in good\n"
-    "               order, holds its table with the expected columns, and that each index\n"
-    "               present has the expected definition; prints the record count and which\n"
-    "               indexes are present (missing indexes are built by the program's first\n"
-    "               start and are not a problem)\n"
+    "  check DIR    check every table file in DIR, changing nothing: that the program can\n"
+    "               open it, that it is an SQLite database in good order holding its table\n"
+    "               with the expected columns and nothing else, and that each index present\n"
+    "               has the expected definition; prints the record count and which indexes\n"
+    "               are present (missing indexes are built by the program's first start and\n"
+    "               are not a problem), and what the program will do to the file at its next\n"
+    "               start (merge a log file, add the stamp, rebuild indexes)\n"
     "  -h, --help   show this text\n"
     "\n"
     "Exit status: 0 success, 1 problems found (check) or files in the way (create),\n"
@@ -48,9 +50,11 @@ int main(int argc, char** argv) {
     if (args.size() != 2)
         return usageError(QStringLiteral("%1 takes exactly one folder").arg(command));
 
+    // The folder as the bytes the file system knows, which need not be UTF-8.
+    const QByteArray folder(argv[2]);
     try {
-        return command == QLatin1String("create") ? tablestool::createCommand(args[1])
-                                                  : tablestool::checkCommand(args[1]);
+        return command == QLatin1String("create") ? tablestool::createCommand(folder)
+                                                  : tablestool::checkCommand(folder);
     } catch (const tables::TableError& error) {
         tablestool::printErr(QStringLiteral("sonorelo-tables: ") + error.message());
     } catch (const std::exception& error) {

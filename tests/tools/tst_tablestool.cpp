@@ -1,18 +1,28 @@
 // The table-files tool as a user runs it: a separate process on a folder, judged by its exit
 // status, its words and what it leaves on disk.
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
+#include <map>
 #include <memory>
 
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "platform/tables/collation.h"
+#include "platform/tables/fileinspection.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/sqlitedb.h"
 #include "platform/tables/table.h"
@@ -46,6 +56,40 @@ Result runTool(const QStringList& arguments) {
     return runProgram(QStringLiteral(TOOL_PATH), arguments);
 }
 
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the tool with arguments as bytes, which need not be UTF-8 (QProcess would encode them).
+Result runToolWithBytes(const QList<QByteArray>& arguments) {
+    Result result;
+    QTemporaryFile out, err;
+    if (!out.open() || !err.open()) return result;
+    QByteArray tool = TOOL_PATH;
+    QList<QByteArray> copies = arguments;
+    std::vector<char*> argv{tool.data()};
+    for (QByteArray& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out.handle(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.handle(), STDERR_FILENO);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, tool.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        result.err = QStringLiteral("the tool did not finish normally");
+        return result;
+    }
+    result.exitCode = WEXITSTATUS(status);
+    result.out = QString::fromUtf8(readAll(out.fileName()));
+    result.err = QString::fromUtf8(readAll(err.fileName()));
+    return result;
+}
+
 QString report(const Result& result) {
     return QStringLiteral("exit %1\n--- stdout\n%2--- stderr\n%3")
         .arg(result.exitCode)
@@ -55,6 +99,57 @@ QString report(const Result& result) {
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every entry of a folder (named as bytes) with its kind, permissions and content, so that a
+// comparison sees any file written, added, removed or changed in mode.
+using Snapshot = std::map<QByteArray, QByteArray>;
+
+Snapshot snapshot(const QByteArray& folder) {
+    Snapshot entries;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0) continue;
+        QByteArray state = "mode " + QByteArray::number(info.st_mode, 8);
+        if (S_ISREG(info.st_mode)) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            char buffer[65536];
+            ssize_t got = 0;
+            while (fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0)
+                hash.addData(QByteArrayView(buffer, got));
+            if (fd >= 0) ::close(fd);
+            state += ", size " + QByteArray::number(qint64(info.st_size)) + ", sha256 " +
+                     hash.result().toHex();
+        }
+        entries[name] = state;
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+Snapshot snapshot(const QString& folder) { return snapshot(QFile::encodeName(folder)); }
+
+// What changed between two snapshots, for a failure message.
+QString changes(const Snapshot& before, const Snapshot& after) {
+    QStringList lines;
+    for (const auto& [name, state] : before) {
+        const auto now = after.find(name);
+        if (now == after.end())
+            lines << QStringLiteral("removed ") + QString::fromLocal8Bit(name);
+        else if (now->second != state)
+            lines << QStringLiteral("changed ") + QString::fromLocal8Bit(name) +
+                         QStringLiteral(": ") + QString::fromLatin1(state) +
+                         QStringLiteral(" -> ") + QString::fromLatin1(now->second);
+    }
+    for (const auto& [name, state] : after)
+        if (!before.count(name)) lines << QStringLiteral("added ") + QString::fromLocal8Bit(name);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QStringList catalogueFileNames() {
@@ -81,6 +176,46 @@ void runSql(const QString& path, const QString& sql) {
     sqlite3_close(db);
 }
 
+// How many errors SQLite's own integrity check finds in a file, with no limit: one a row, or
+// one a line of a row under a "*** in database main ***" heading for the b-tree pass.
+int integrityErrors(const QString& path) {
+    sqlite3* db = nullptr;
+    int errors = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        tables::registerCollation(db);
+        tables::Statement check(db, QStringLiteral("PRAGMA integrity_check(1000000)"), path);
+        errors = 0;
+        while (check.step()) {
+            for (const QString& line : check.columnString(0).split(QLatin1Char('\n')))
+                if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***"))) ++errors;
+        }
+    }
+    sqlite3_close(db);
+    return errors;
+}
+
+// A folder named with bytes that need not be UTF-8, which QDir and QTemporaryDir cannot see
+// into: made inside `parent`, removed with everything in it at the end.
+class ByteNamedFolder {
+  public:
+    ByteNamedFolder(const QString& parent, const QByteArray& name)
+        : path_(QFile::encodeName(QDir(parent).canonicalPath()) + '/' + name),
+          made_(::mkdir(path_.constData(), 0755) == 0) {}
+    ~ByteNamedFolder() {
+        for (const auto& entry : snapshot(path_)) ::unlink((path_ + '/' + entry.first).constData());
+        ::rmdir(path_.constData());
+    }
+    ByteNamedFolder(const ByteNamedFolder&) = delete;
+    ByteNamedFolder& operator=(const ByteNamedFolder&) = delete;
+    const QByteArray& path() const { return path_; }
+    bool made() const { return made_; }
+
+  private:
+    QByteArray path_;
+    bool made_;
+};
+
 // The working directory for the engine's table objects, which find their files there.
 class WorkingDirectory {
   public:
@@ -92,6 +227,47 @@ class WorkingDirectory {
   private:
     QString previous_;
 };
+
+// Gives a file or folder back its permissions when the test ends, however it ends.
+class PermissionsRestorer {
+  public:
+    explicit PermissionsRestorer(const QString& path)
+        : path_(path), permissions_(QFile::permissions(path)) {}
+    ~PermissionsRestorer() { QFile::setPermissions(path_, permissions_); }
+
+  private:
+    QString path_;
+    QFile::Permissions permissions_;
+};
+
+// A file and its log as a crash leaves them: what is on disk while the program holds the file,
+// after one record was posted and committed but before the log was merged into the file.
+struct Leftovers {
+    QByteArray file;
+    QByteArray log;
+};
+
+Leftovers leftoversOfTheArtistTable(const QString& folder) {
+    WorkingDirectory cwd(folder);
+    tables::Table table;
+    table.SetTableName(QStringLiteral("Artista.DB"));
+    table.SetExclusive(true);
+    table.Open();
+    table.Append();
+    table.Fields().front()->SetAsString(QStringLiteral("Ana Sá"));
+    table.Post();
+    tables::commitAll();
+    Leftovers leftovers{readAll(QStringLiteral("Artista.DB")),
+                        readAll(QStringLiteral("Artista.DB-wal"))};
+    table.Close();
+    return leftovers;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
 
 }  // namespace
 
@@ -145,12 +321,14 @@ class TestTablesTool : public QObject {
     void missingFolderIsRefused();
     void checkReportsBrokenFile_data();
     void checkReportsBrokenFile();
+    void checkCountsEveryIntegrityError();
     void checkReportsFileHeldByTheProgram_data();
     void checkReportsFileHeldByTheProgram();
     void checkAcceptsTheProgramsIndexes();
     void stockShellNeedsTheExtension();
     void checkJudgesIndexDefinitions_data();
     void checkJudgesIndexDefinitions();
+    void createAndCheckAFolderNamedInAnotherEncoding();
     void usage_data();
     void usage();
 };
@@ -266,81 +444,279 @@ void TestTablesTool::missingFolderIsRefused() {
              pathIsAFile ? QStringList{QStringLiteral("colecao")} : QStringList{});
 }
 
-enum class Damage { Remove, WriteBytes, RunSql };
+// What the test does to one file of a freshly created folder.
+enum class Damage {
+    Remove,
+    WriteBytes,   // the payload in place of the file
+    RunSql,       // the payload run on the file
+    NewDatabase,  // a new SQLite database made by the payload in place of the file
+    Truncate,     // the payload run on the file, which is then cut to 8192 bytes
+    ForeignLog,   // the Artista log of another collection beside the file
+    OwnLog,       // the Artista file and its log, as a crash of another collection left them
+    OwnLogAndSharedIndex,  // the same, and a log index NAME-shm that someone left beside them
+    ReadOnlyFile,
+    ReadOnlyFolder,
+};
 Q_DECLARE_METATYPE(Damage)
 
 void TestTablesTool::checkReportsBrokenFile_data() {
-    // What is done to one file of a freshly created folder, and what check must say about it.
+    // What is done to one file, every text check must print about it ("%DIR%" standing for the
+    // folder), and how many problems it counts: the texts are on standard error when there are
+    // problems, and on standard output when the folder passes with a notice.
     QTest::addColumn<QString>("file");
     QTest::addColumn<Damage>("damage");
     QTest::addColumn<QByteArray>("payload");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("problems");
+    namespace says = tables::filemessages;
+    const QString artista = QStringLiteral("Artista.DB");
+    // Entries built in binary order under an index declared in the program's collation: out of
+    // order for every lookup, which only the integrity check can see.
+    const QByteArray outOfOrderIndex =
+        "INSERT INTO Artista VALUES ('Zeca'), ('ana'), ('Bia'), ('caio'), ('Dora'), ('élcio');"
+        "CREATE INDEX iartista ON Artista (Artista COLLATE BINARY);"
+        "PRAGMA writable_schema = ON;"
+        "UPDATE sqlite_master SET sql = 'CREATE INDEX iartista ON Artista (Artista COLLATE PTBR)'"
+        " WHERE name = 'iartista';";
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i) garbage += char((i * 7919 + 13) % 251);
+    const QString foreignObjects = QStringLiteral(
+        ": o arquivo tem objetos que não são deste programa e mudariam o que ele grava (");
 
     QTest::newRow("missing file") << QStringLiteral("CD.db") << Damage::Remove << QByteArray()
-                                  << QStringLiteral("CD.db: missing file");
+                                  << QStringList{says::missing(QStringLiteral("CD.db"),
+                                                               QStringLiteral("%DIR%"))}
+                                  << 1;
     QTest::newRow("text instead of a database")
-        << QStringLiteral("Artista.DB") << Damage::WriteBytes
-        << QByteArray("Artista;Titulo\nChico Buarque;Construção\n")
-        << QStringLiteral("Artista.DB: file is not a database");
-    // SQLite takes an empty file for an empty database: what it lacks is the table.
-    QTest::newRow("empty file") << QStringLiteral("Artista.DB") << Damage::WriteBytes
-                                << QByteArray("") << QStringLiteral("Artista.DB: no table Artista");
+        << artista << Damage::WriteBytes << QByteArray("Artista;Titulo\nChico Buarque;Construção\n")
+        << QStringList{says::notTableFile(artista)} << 1;
+    QTest::newRow("garbage bytes") << artista << Damage::WriteBytes << garbage
+                                   << QStringList{says::notTableFile(artista)} << 1;
+    QTest::newRow("database header over garbage")
+        << artista << Damage::WriteBytes << QByteArray("SQLite format 3", 16) + garbage
+        << QStringList{says::damaged(artista, QStringLiteral("cabeçalho inválido"))} << 1;
+    QTest::newRow("empty file") << artista << Damage::WriteBytes << QByteArray("")
+                                << QStringList{QStringLiteral(
+                                       "Artista.DB: o arquivo está vazio (0 bytes)")}
+                                << 1;
+    QTest::newRow("truncated to fewer pages than it has")
+        << artista << Damage::Truncate
+        << QByteArray(
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+               "WHERE i < 3000) INSERT INTO Artista SELECT 'Artista número ' || i FROM n")
+        << QStringList{QStringLiteral(
+               "Artista.DB: o arquivo está danificado (cortado: tem 8192 bytes, deveria ter ")}
+        << 1;
+    QTest::newRow("another program's database")
+        << artista << Damage::NewDatabase
+        << QByteArray("CREATE TABLE notas (texto TEXT); INSERT INTO notas VALUES ('lembrar')")
+        << QStringList{says::foreignSchema(artista, QStringLiteral("Artista"))} << 1;
     QTest::newRow("table under another name")
         << QStringLiteral("Retirada.DB") << Damage::RunSql
         << QByteArray("ALTER TABLE Retirada RENAME TO Emprestimo")
-        << QStringLiteral("Retirada.DB: no table Retirada");
+        << QStringList{says::foreignSchema(QStringLiteral("Retirada.DB"),
+                                           QStringLiteral("Retirada"))}
+        << 1;
     QTest::newRow("column missing")
         << QStringLiteral("Musica.db") << Damage::RunSql
         << QByteArray("ALTER TABLE Musica DROP COLUMN Titulo")
-        << QStringLiteral("Musica.db: table Musica lacks the column(s) Titulo");
+        << QStringList{says::missingColumns(QStringLiteral("Musica.db"), QStringLiteral("Musica"),
+                                            {QStringLiteral("Titulo")})}
+        << 1;
     QTest::newRow("date column declared as text")
         << QStringLiteral("CD.db") << Damage::RunSql
         << QByteArray(
                "DROP TABLE CD; CREATE TABLE CD (Titulo VARCHAR(40), Aquisicao TEXT, "
                "Artista VARCHAR(40), Estilo VARCHAR(20), Retirada VARCHAR(1), Numero VARCHAR(3))")
-        << QStringLiteral("Aquisicao is TEXT, expected DATE");
-    // An index built in binary order but declared in the program's collation: its entries are
-    // out of order for every lookup, which only the integrity check can see.
+        << QStringList{QStringLiteral("CD.db: table CD: Aquisicao is TEXT, expected DATE")} << 1;
+    QTest::newRow("column the catalogue does not have")
+        << artista << Damage::RunSql << QByteArray("ALTER TABLE Artista ADD COLUMN Pais TEXT")
+        << QStringList{QStringLiteral("Artista.DB: table Artista has unexpected column(s) Pais")}
+        << 1;
     QTest::newRow("index out of order")
-        << QStringLiteral("Artista.DB") << Damage::RunSql
+        << artista << Damage::RunSql << outOfOrderIndex
+        << QStringList{QStringLiteral("Artista.DB: integrity check failed: ")} << 1;
+    QTest::newRow("extra unique index")
+        << QStringLiteral("CD.db") << Damage::RunSql
+        << QByteArray("CREATE UNIQUE INDEX inumero_unico ON CD (Numero)")
+        << QStringList{QStringLiteral("CD.db") + foreignObjects +
+                       QStringLiteral("índice único inumero_unico)")}
+        << 1;
+    QTest::newRow("extra plain index")
+        << QStringLiteral("CD.db") << Damage::RunSql
+        << QByteArray("CREATE INDEX iestilo ON CD (Estilo COLLATE PTBR)")
+        << QStringList{QStringLiteral("CD.db: index iestilo on CD is not one of the program's")}
+        << 1;
+    QTest::newRow("extra table")
+        << QStringLiteral("Musica.db") << Damage::RunSql
         << QByteArray(
-               "INSERT INTO Artista VALUES ('Zeca'), ('ana'), ('Bia'), ('caio'), ('Dora'), "
-               "('élcio');"
-               "CREATE INDEX iartista ON Artista (Artista COLLATE BINARY);"
-               "PRAGMA writable_schema = ON;"
-               "UPDATE sqlite_master SET sql = 'CREATE INDEX iartista ON Artista (Artista COLLATE "
-               "PTBR)'"
-               " WHERE name = 'iartista';")
-        << QStringLiteral("Artista.DB: integrity check failed");
+               "CREATE TABLE Letras (Musica VARCHAR(40), Letra TEXT);"
+               "CREATE INDEX iletra ON Letras (Letra)")
+        << QStringList{QStringLiteral("Musica.db: table Letras is not one of the program's"),
+                       QStringLiteral("Musica.db: index iletra on Letras is not one of the "
+                                      "program's")}
+        << 2;
+    QTest::newRow("trigger") << artista << Damage::RunSql
+                             << QByteArray(
+                                    "CREATE TRIGGER tconta AFTER INSERT ON Artista BEGIN "
+                                    "UPDATE sonorelo_stamp SET commits = commits + 1; END")
+                             << QStringList{artista + foreignObjects +
+                                            QStringLiteral("gatilho tconta)")}
+                             << 1;
+    QTest::newRow("view") << artista << Damage::RunSql
+                          << QByteArray("CREATE VIEW vnomes AS SELECT Artista FROM Artista")
+                          << QStringList{artista + foreignObjects + QStringLiteral("visão vnomes)")}
+                          << 1;
+    QTest::newRow("stale log of another collection")
+        << artista << Damage::ForeignLog << QByteArray() << QStringList{says::foreignLog(artista)}
+        << 1;
+    // Not a problem: the program merges the log at its next start. The record is in the log
+    // only, so counting it shows that the rest of the check looked through the log.
+    const QStringList ownLog{QStringLiteral("Artista.DB: has changes in its log file "
+                                            "Artista.DB-wal not merged into it yet; the program "
+                                            "merges them at its next start"),
+                             QStringLiteral("Artista.DB: 1 record;")};
+    QTest::newRow("own log left by a crash")
+        << artista << Damage::OwnLog << QByteArray() << ownLog << 0;
+    QTest::newRow("own log and a log index left beside it")
+        << artista << Damage::OwnLogAndSharedIndex << QByteArray() << ownLog << 0;
+    QTest::newRow("read-only file")
+        << QStringLiteral("CD.db") << Damage::ReadOnlyFile << QByteArray()
+        << QStringList{QStringLiteral(
+               "CD.db: o arquivo é somente leitura; o programa precisa gravar nele")}
+        << 1;
+    QStringList readOnlyFolder;
+    for (const QString& name : catalogueFileNames())
+        readOnlyFolder << name + QStringLiteral(": a pasta %DIR% é somente leitura");
+    QTest::newRow("read-only folder")
+        << artista << Damage::ReadOnlyFolder << QByteArray() << readOnlyFolder << 4;
+    // Not problems either: the program rebuilds the indexes, or adds the stamp, at its next
+    // start.
+    QTest::newRow("indexes of another collator version")
+        << QStringLiteral("Retirada.DB") << Damage::RunSql
+        << QByteArray("UPDATE sonorelo_stamp SET collator = '1.0.0.0'")
+        << QStringList{says::staleCollator(QStringLiteral("Retirada.DB"), QStringLiteral("1.0.0.0"),
+                                           tables::collatorVersion())}
+        << 0;
+    QTest::newRow("index out of order, of another collator version")
+        << artista << Damage::RunSql
+        << outOfOrderIndex + "UPDATE sonorelo_stamp SET collator = '1.0.0.0'"
+        << QStringList{says::staleCollator(artista, QStringLiteral("1.0.0.0"),
+                                           tables::collatorVersion()),
+                       QStringLiteral("Artista.DB: 6 records; indexes: iartista present")}
+        << 0;
+    QTest::newRow("no stamp, from an older version")
+        << QStringLiteral("Musica.db") << Damage::RunSql << QByteArray("DROP TABLE sonorelo_stamp")
+        << QStringList{QStringLiteral("Musica.db: no stamp: the program adds it at its next start")}
+        << 0;
 }
 
 void TestTablesTool::checkReportsBrokenFile() {
     QFETCH(QString, file);
     QFETCH(Damage, damage);
     QFETCH(QByteArray, payload);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, expected);
+    QFETCH(int, problems);
     QTemporaryDir dir;
+    QTemporaryDir otherCollection;
     QVERIFY(createIn(dir.path()));
     const QString path = dir.filePath(file);
+    std::optional<PermissionsRestorer> restorer;
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto enter = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
     switch (damage) {
         case Damage::Remove:
             QVERIFY(QFile::remove(path));
             break;
-        case Damage::WriteBytes: {
-            QFile out(path);
-            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(out.write(payload), payload.size());
+        case Damage::WriteBytes:
+            QVERIFY(writeFile(path, payload));
             break;
-        }
         case Damage::RunSql:
             runSql(path, QString::fromUtf8(payload));
             break;
+        case Damage::NewDatabase:
+            QVERIFY(writeFile(path, {}));
+            runSql(path, QString::fromUtf8(payload));
+            break;
+        case Damage::Truncate:
+            runSql(path, QString::fromUtf8(payload));
+            QVERIFY(QFileInfo(path).size() > 8192);
+            QVERIFY(QFile::resize(path, 8192));
+            break;
+        case Damage::ForeignLog:
+        case Damage::OwnLog:
+        case Damage::OwnLogAndSharedIndex: {
+            QVERIFY(createIn(otherCollection.path()));
+            const Leftovers leftovers = leftoversOfTheArtistTable(otherCollection.path());
+            QVERIFY(!leftovers.log.isEmpty());
+            if (damage != Damage::ForeignLog) QVERIFY(writeFile(path, leftovers.file));
+            QVERIFY(writeFile(path + QStringLiteral("-wal"), leftovers.log));
+            if (damage == Damage::OwnLogAndSharedIndex)
+                QVERIFY(writeFile(path + QStringLiteral("-shm"), QByteArray(32768, '\0')));
+            break;
+        }
+        case Damage::ReadOnlyFile:
+            restorer.emplace(path);
+            QVERIFY(QFile::setPermissions(path, readOnly));
+            break;
+        case Damage::ReadOnlyFolder:
+            restorer.emplace(dir.path());
+            QVERIFY(QFile::setPermissions(dir.path(), readOnly | enter));
+            break;
     }
 
+    const Snapshot before = snapshot(dir.path());
     const Result result = runTool({QStringLiteral("check"), dir.path()});
+    // Nothing written, made or removed, whatever was found.
+    const QString changed = changes(before, snapshot(dir.path()));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed + QLatin1Char('\n') + report(result)));
+
+    const QString& text = problems == 0 ? result.out : result.err;
+    for (QString line : expected) {
+        line.replace(QLatin1String("%DIR%"), QDir(dir.path()).canonicalPath());
+        QVERIFY2(text.contains(line), qPrintable(line + QLatin1Char('\n') + report(result)));
+    }
+    if (problems == 0) {
+        QVERIFY2(result.exitCode == 0 && result.err.isEmpty(), qPrintable(report(result)));
+        QVERIFY2(result.out.trimmed().endsWith(QLatin1String("\nOK")), qPrintable(report(result)));
+    } else {
+        QCOMPARE(result.exitCode, 1);
+        // The sound files are not blamed.
+        QVERIFY2(result.err.trimmed().endsWith(QStringLiteral("\n%1 problem(s)").arg(problems)),
+                 qPrintable(report(result)));
+    }
+}
+
+void TestTablesTool::checkCountsEveryIntegrityError() {
+    QTemporaryDir dir;
+    QVERIFY(createIn(dir.path()));
+    const QString path = dir.filePath(QStringLiteral("Artista.DB"));
+    // The index of 300 records swapped for an empty one: every record is missing from it, far
+    // more errors than the hundred SQLite lists unless told otherwise.
+    runSql(path,
+           QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+               "INSERT INTO Artista SELECT 'Artista ' || i FROM n;"
+               "CREATE INDEX iartista ON Artista (Artista COLLATE PTBR);"
+               "CREATE TABLE Vazia (Artista VARCHAR(40));"
+               "CREATE INDEX ivazia ON Vazia (Artista COLLATE PTBR);"
+               "PRAGMA writable_schema = ON;"
+               "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master "
+               "WHERE name = 'ivazia') WHERE name = 'iartista';"
+               "DELETE FROM sqlite_master WHERE tbl_name = 'Vazia';"));
+    const int errors = integrityErrors(path);
+    QVERIFY2(errors > 300, qPrintable(QString::number(errors)));
+
+    const Snapshot before = snapshot(dir.path());
+    const Result result = runTool({QStringLiteral("check"), dir.path()});
+    QCOMPARE(changes(before, snapshot(dir.path())), QString());
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.contains(expected), qPrintable(report(result)));
-    // The three sound files are not blamed.
+    // The first five on one line, and the true number of the others.
+    QVERIFY2(result.err.contains(QStringLiteral("Artista.DB: integrity check failed: ")),
+             qPrintable(report(result)));
+    QVERIFY2(!result.err.contains(QLatin1String("***")), qPrintable(report(result)));
+    QVERIFY2(result.err.contains(QStringLiteral(" (and %1 more)\n").arg(errors - 5)),
+             qPrintable(QStringLiteral("%1 errors\n").arg(errors) + report(result)));
     QVERIFY2(result.err.trimmed().endsWith(QLatin1String("\n1 problem(s)")),
              qPrintable(report(result)));
 }
@@ -378,8 +754,7 @@ void TestTablesTool::checkReportsFileHeldByTheProgram() {
     const Result whileHeld = runTool({QStringLiteral("check"), dir.path()});
     QCOMPARE(whileHeld.exitCode, 1);
     for (const QString& name : held)
-        QVERIFY2(whileHeld.err.contains(
-                     name + QStringLiteral(": database is locked (is the program running?)")),
+        QVERIFY2(whileHeld.err.contains(tables::filemessages::inUse(name)),
                  qPrintable(report(whileHeld)));
     QVERIFY2(whileHeld.err.contains(QStringLiteral("\n%1 problem(s)").arg(held.size())),
              qPrintable(report(whileHeld)));
@@ -450,53 +825,61 @@ void TestTablesTool::stockShellNeedsTheExtension() {
 }
 
 void TestTablesTool::checkJudgesIndexDefinitions_data() {
-    // One index made by hand on a fresh folder; whether check must count it a problem.
+    // One index made by hand on a fresh folder; whether check must count it a problem, and the
+    // inspection's words when the engine would refuse the file for it before its definition is
+    // judged.
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("wrong");
+    QTest::addColumn<QString>("refusal");
+    const QString refused = QStringLiteral(
+        ": o arquivo tem objetos que não são deste programa e mudariam o que ele grava (");
     QTest::newRow("as the program makes it, name in another letter case")
         << QStringLiteral("CD.db") << QStringLiteral("IArtista_Titulo")
         << QStringLiteral(
                "CREATE INDEX IArtista_Titulo ON CD (artista COLLATE ptbr, titulo COLLATE PTBR)")
-        << false;
+        << false << QString();
     QTest::newRow("date key in binary order")
         << QStringLiteral("Retirada.DB") << QStringLiteral("idata_entrega")
-        << QStringLiteral("CREATE INDEX idata_entrega ON Retirada (Data_Entrega)") << false;
+        << QStringLiteral("CREATE INDEX idata_entrega ON Retirada (Data_Entrega)") << false
+        << QString();
     QTest::newRow("text key in binary order")
         << QStringLiteral("Artista.DB") << QStringLiteral("iartista")
-        << QStringLiteral("CREATE INDEX iartista ON Artista (Artista)") << true;
+        << QStringLiteral("CREATE INDEX iartista ON Artista (Artista)") << true << QString();
     QTest::newRow("date key in the program's collation")
         << QStringLiteral("Retirada.DB") << QStringLiteral("idata_entrega")
         << QStringLiteral("CREATE INDEX idata_entrega ON Retirada (Data_Entrega COLLATE PTBR)")
-        << true;
+        << true << QString();
     QTest::newRow("another column")
         << QStringLiteral("CD.db") << QStringLiteral("ititulo")
-        << QStringLiteral("CREATE INDEX ititulo ON CD (Artista COLLATE PTBR)") << true;
+        << QStringLiteral("CREATE INDEX ititulo ON CD (Artista COLLATE PTBR)") << true << QString();
     QTest::newRow("one key column too many")
         << QStringLiteral("CD.db") << QStringLiteral("iartista")
         << QStringLiteral("CREATE INDEX iartista ON CD (Artista COLLATE PTBR, Titulo COLLATE PTBR)")
-        << true;
+        << true << QString();
     QTest::newRow("key columns in the wrong order")
         << QStringLiteral("Musica.db") << QStringLiteral("iartistatitulo")
         << QStringLiteral(
                "CREATE INDEX iartistatitulo ON Musica (Titulo COLLATE PTBR, Artista COLLATE PTBR)")
-        << true;
+        << true << QString();
     QTest::newRow("descending") << QStringLiteral("Musica.db") << QStringLiteral("imusica")
                                 << QStringLiteral(
                                        "CREATE INDEX imusica ON Musica (Musica COLLATE PTBR DESC)")
-                                << true;
-    QTest::newRow("unique") << QStringLiteral("Artista.DB") << QStringLiteral("iartista")
-                            << QStringLiteral(
-                                   "CREATE UNIQUE INDEX iartista ON Artista (Artista COLLATE PTBR)")
-                            << true;
+                                << true << QString();
+    QTest::newRow("unique")
+        << QStringLiteral("Artista.DB") << QStringLiteral("iartista")
+        << QStringLiteral("CREATE UNIQUE INDEX iartista ON Artista (Artista COLLATE PTBR)") << true
+        << QStringLiteral("Artista.DB") + refused + QStringLiteral("índice único iartista)");
     QTest::newRow("partial")
         << QStringLiteral("Musica.db") << QStringLiteral("imusica")
         << QStringLiteral("CREATE INDEX imusica ON Musica (Musica COLLATE PTBR) WHERE Musica <> ''")
-        << true;
+        << true
+        << QStringLiteral("Musica.db") + refused + QStringLiteral("índice parcial imusica)");
     QTest::newRow("expression")
         << QStringLiteral("Artista.DB") << QStringLiteral("iartista")
-        << QStringLiteral("CREATE INDEX iartista ON Artista (lower(Artista) COLLATE PTBR)") << true;
+        << QStringLiteral("CREATE INDEX iartista ON Artista (lower(Artista) COLLATE PTBR)") << true
+        << QStringLiteral("Artista.DB") + refused + QStringLiteral("índice de expressão iartista)");
 }
 
 void TestTablesTool::checkJudgesIndexDefinitions() {
@@ -504,6 +887,7 @@ void TestTablesTool::checkJudgesIndexDefinitions() {
     QFETCH(QString, index);
     QFETCH(QString, sql);
     QFETCH(bool, wrong);
+    QFETCH(QString, refusal);
     QTemporaryDir dir;
     QVERIFY(createIn(dir.path()));
     runSql(dir.filePath(file), sql);
@@ -511,9 +895,10 @@ void TestTablesTool::checkJudgesIndexDefinitions() {
     const Result result = runTool({QStringLiteral("check"), dir.path()});
     if (wrong) {
         QCOMPARE(result.exitCode, 1);
-        QVERIFY2(result.err.contains(file + QStringLiteral(": index ") + index +
-                                     QStringLiteral(" has a wrong definition")),
-                 qPrintable(report(result)));
+        const QString problem = refusal.isEmpty() ? file + QStringLiteral(": index ") + index +
+                                                        QStringLiteral(" has a wrong definition")
+                                                  : refusal;
+        QVERIFY2(result.err.contains(problem), qPrintable(report(result)));
         QVERIFY2(result.err.trimmed().endsWith(QLatin1String("\n1 problem(s)")),
                  qPrintable(report(result)));
     } else {
@@ -521,6 +906,48 @@ void TestTablesTool::checkJudgesIndexDefinitions() {
         QVERIFY2(result.out.contains(index.toLower() + QStringLiteral(" present")),
                  qPrintable(report(result)));
     }
+}
+
+void TestTablesTool::createAndCheckAFolderNamedInAnotherEncoding() {
+    // "coleção" in Latin-1: not UTF-8, so that no QString can name the folder.
+    QTemporaryDir dir;
+    const ByteNamedFolder named(dir.path(), "col\xe7\xe3o");
+    QVERIFY(named.made());
+    const QByteArray& folder = named.path();
+
+    const Result created = runToolWithBytes({"create", folder});
+    QVERIFY2(created.exitCode == 0, qPrintable(report(created)));
+    const Snapshot files = snapshot(folder);
+    QStringList names;
+    for (const auto& entry : files) names << QString::fromUtf8(entry.first);
+    QStringList expected = catalogueFileNames();
+    expected.sort();
+    QCOMPARE(names, expected);
+    QCOMPARE(snapshot(dir.path()).size(), size_t(1));  // nothing made beside the folder
+
+    const Result checked = runToolWithBytes({"check", folder});
+    QVERIFY2(checked.exitCode == 0 && checked.err.isEmpty(), qPrintable(report(checked)));
+    QVERIFY2(checked.out.trimmed().endsWith(QLatin1String("\nOK")), qPrintable(report(checked)));
+    for (const QString& name : catalogueFileNames())
+        QVERIFY2(checked.out.contains(name + QStringLiteral(": 0 records")),
+                 qPrintable(report(checked)));
+    QCOMPARE(changes(files, snapshot(folder)), QString());
+
+    // A second create sees the files there and names them.
+    const Result again = runToolWithBytes({"create", folder});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("Artista.DB, CD.db, Retirada.DB, Musica.db exist "
+                                               "already")),
+             qPrintable(report(again)));
+    QCOMPARE(changes(files, snapshot(folder)), QString());
+
+    // Messages show the folder as best they can.
+    QVERIFY(::unlink((folder + "/CD.db").constData()) == 0);
+    const Result missing = runToolWithBytes({"check", folder});
+    QCOMPARE(missing.exitCode, 1);
+    QVERIFY2(missing.err.contains(
+                 tables::filemessages::missing(QStringLiteral("CD.db"), QFile::decodeName(folder))),
+             qPrintable(report(missing)));
 }
 
 void TestTablesTool::usage_data() {
