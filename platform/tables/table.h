@@ -91,6 +91,13 @@ public:
     void SetKey();
     void CheckBrowseMode();
 
+    // A bookmark is the current record's identity in the file; going to it settles first and
+    // makes that record current in the current order (false, and nothing moves, when the record
+    // is gone).
+    using Bookmark = std::int64_t;
+    std::optional<Bookmark> GetBookmark() const;
+    bool GotoBookmark(Bookmark bookmark);
+
     Field& FieldByName(const QString& name);
     Field* FindField(const QString& name) const;
     int RecordCount();

@@ -181,6 +181,27 @@ void Table::Last() {
     notifyDataSetChanged();
 }
 
+std::optional<Table::Bookmark> Table::GetBookmark() const {
+    checkActive();
+    if (state_ == TableState::Insert || !hasCurrent_) return std::nullopt;
+    return current_.rowid;
+}
+
+bool Table::GotoBookmark(Bookmark bookmark) {
+    checkActive();
+    settle();
+    RawRow row;
+    if (!readRow(bookmark, row)) return false;
+    current_ = std::move(row);
+    hasCurrent_ = true;
+    ahead_.clear();
+    ahead_.generation = file_->generation();
+    aheadLimit_ = 0;
+    eof_ = bof_ = false;
+    notifyDataSetChanged();
+    return true;
+}
+
 bool Table::FindKey(const QStringList& values) {
     checkActive();
     settle();

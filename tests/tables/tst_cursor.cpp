@@ -22,6 +22,7 @@ private slots:
     void ownWritesDuringWalk();
     void addIndexReplacesAndKeepsOrder();
     void cursorQueriesUseTheIndex();
+    void bookmarks();
 };
 
 void Cursor::noIndexMeansInsertionOrder() {
@@ -301,6 +302,36 @@ void Cursor::cursorQueriesUseTheIndex() {
         QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(query.sql + " -> " + plan));
     }
     sqlite3_close(db);
+}
+
+void Cursor::bookmarks() {
+    TableFixture fixture;
+    auto table = fixture.open();
+    TableFixture::add(*table, {{"Caio", "", ""}, {"Ana", "", ""}, {"Bia", "", ""}});
+    table->SetIndexName(QStringLiteral("inome"));
+    QVERIFY(table->FindKey({QStringLiteral("caio")}));
+    const auto caio = table->GetBookmark();
+    QVERIFY(caio);
+    table->First();
+    // Going to a bookmark settles a pending change and lands on the record in the current
+    // order: the walk goes on from there.
+    table->Edit();
+    table->FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Ana Maria"));
+    QVERIFY(table->GotoBookmark(*caio));
+    QCOMPARE(table->State(), tables::TableState::Browse);
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Caio"));
+    table->Prior();
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Bia"));
+    table->Next();
+    table->Next();
+    QVERIFY(table->Eof());
+    // A deleted record's bookmark leads nowhere, and nothing moves.
+    table->Delete();
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Bia"));
+    QVERIFY(!table->GotoBookmark(*caio));
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Bia"));
+    table->Append();
+    QVERIFY(!table->GetBookmark());
 }
 
 QTEST_GUILESS_MAIN(Cursor)
