@@ -121,13 +121,15 @@ Outcome runIn(const QString& folder, const QString& tableName, Kind kind, bool f
 const Rows kCds = {
     {"ana", "Zebra"},  {"Bia", "Alto"},  {"ANA", "Meio"},  {"Ána", "Meio"},   {"Anabel", "Beta"},
     {"ana", "alto"},   {"Bia", "Alto"},  {"Bia", "Baixo"}, {"Caio", "Zebra"}, {"ana", "Zz"},
-    {"Bia", "Zz"},     {"aNa", "Zz"},    {"Zé", "Alto"},
+    {"Bia", "Zz"},     {"aNa", "Zz"},    {"Zé", "Alto"},     {"Élis", "Dois"}, {"élis", "Um"},
+    {"ÉLIS", "Tres"},
 };
 const Rows kSongs = {
     {"ana", "Zebra", "Um"},  {"Bia", "Alto", "Dois"}, {"ANA", "Meio", "Um"},
     {"Ána", "Meio", "Três"}, {"ana", "zebra", "Dez"}, {"ana", "Zébra", "Onze"},
     {"Bia", "Alto", "Um"},   {"Bia", "Alto", "Um"},   {"Caio", "Zebra", "Zero"},
     {"aNa", "ZEBRA", "Oi"},  {"Bia", "ALTO", "Fim"},  {"Anabel", "Beta", "Um"},
+    {"Élis", "Um", "A"},     {"élis", "Um", "B"},     {"élis", "UM", "C"},
 };
 
 }  // namespace
@@ -159,6 +161,8 @@ void CascadeTest::fastFormGivesWhatTheLoopGives_data() {
         << artist("ititulo", "iartista", "Ána", "ana") << false;
     QTest::newRow("CD: rename of a name nobody has") << "CD" << rewrite
         << artist("ititulo", "iartista", "Nina", "Ana") << false;
+    QTest::newRow("CD: an accented capital is not folded") << "CD" << rewrite
+        << artist("ititulo", "iartista", "élis", "Elis Regina") << false;
     QTest::newRow("CD: rename on an empty table") << "CD" << rewrite
         << artist("ititulo", "iartista", "ana", "Ana") << true;
     QTest::newRow("CD: delete with consecutive titles") << "CD" << remove
@@ -179,6 +183,10 @@ void CascadeTest::fastFormGivesWhatTheLoopGives_data() {
                                  {QStringLiteral("titulo"), QString::fromUtf8(oldTitle)}},
                                 QStringLiteral("titulo"), QString::fromUtf8(now)};
     };
+    QTest::newRow("Musica: delete keeps an accented capital") << "Musica" << remove
+        << artist("imusica", "iartista", "ÉLIS", "") << false;
+    QTest::newRow("Musica: CD title of an accented-capital artist") << "Musica" << rewrite
+        << title("élis", "um", "Dois") << false;
     QTest::newRow("Musica: CD title to a new one") << "Musica" << rewrite
         << title("ana", "Zebra", "Asa") << false;
     QTest::newRow("Musica: CD title unchanged rewrites the case") << "Musica" << rewrite
