@@ -100,7 +100,12 @@ void DBLookupComboBox::refill() {
     {
         const QSignalBlocker blocker(this);
         clear();
+        rowOfKey_.clear();
         for (qsizetype i = 0; i < texts.size(); ++i) addItem(texts[i], keys[i]);
+        // Of several equal keys the first entry stands for them, as a search from the top
+        // would find it: the hash is filled from the bottom up.
+        rowOfKey_.reserve(keys.size());
+        for (qsizetype i = keys.size() - 1; i >= 0; --i) rowOfKey_.insert(keys[i], int(i));
     }
     display();
 }
@@ -108,7 +113,7 @@ void DBLookupComboBox::refill() {
 void DBLookupComboBox::display() {
     const tables::Field* field = binding_.field();
     const QString value = field ? field->AsString() : QString();
-    int index = value.isEmpty() ? -1 : findData(value);
+    const int index = value.isEmpty() ? -1 : rowOfKey_.value(value, -1);
     // The entry may be new in a list that has not been read since.
     if (index < 0 && !value.isEmpty() && stale_ && isVisible()) {
         runReporting([this] { refill(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 #include <memory>
 
 #include "fieldbinding.h"
@@ -11,7 +12,7 @@ namespace controls {
 // table, in that table's current order, and stores the chosen record's KeyField value into its
 // own DataField. The list is read through a table object of its own on the same file, so the
 // shared table's current record never moves; it is read again when the list table has changed
-// and the list is about to be seen.
+// and the list is about to be seen. The entry of a key is found through a hash of the keys read.
 class DBLookupComboBox : public QComboBox, public tables::DataLink {
     Q_OBJECT
   public:
@@ -67,6 +68,7 @@ class DBLookupComboBox : public QComboBox, public tables::DataLink {
     FieldBinding list_{&listLink_};
     QString keyField_;
     bool stale_ = true;
+    QHash<QString, int> rowOfKey_;  // the first entry of each key in the list as read
     std::unique_ptr<tables::Table> reader_;
 };
 
