@@ -216,11 +216,13 @@ void DataControlsTest::disabledNavigatorStaysDisabled() {
     navigator.setDataSource(&source);
     navigator.setEnabled(false);
     table->Next();
+    rest();
     QCOMPARE(enabledButtons(navigator), QStringLiteral("0000"));
     navigator.setEnabled(true);
     QCOMPARE(enabledButtons(navigator), QStringLiteral("1111"));
     navigator.setEnabled(false);
     table->First();
+    rest();
     navigator.setEnabled(true);
     QCOMPARE(enabledButtons(navigator), QStringLiteral("0011"));
 }
@@ -446,9 +448,11 @@ void DataControlsTest::listBoxHighlightFollowsTheRecord() {
     list.setDataField(QStringLiteral("cidade"));
     QCOMPARE(list.currentRow(), 0);
     table->Next();
+    rest();
     QCOMPARE(list.currentRow(), 1);
     QVERIFY(list.item(1)->isSelected());
     table->Next();
+    rest();
     QCOMPARE(list.currentItem(), nullptr);
     QVERIFY(list.selectedItems().isEmpty());
 }
