@@ -1,11 +1,15 @@
 #pragma once
 
-#include <QFrame>
-#include <QLabel>
+#include <memory>
 
 #include "common/childform.h"
 
-// The About window: the product's name, its version and the credits.
+namespace Ui {
+class TSobreForm;
+}
+
+// The About window: the product's name, its version and the credits, as sobreform.ui lays
+// them out.
 class TSobreForm : public common::ChildForm {
     Q_OBJECT
 public:
@@ -13,13 +17,11 @@ public:
     static constexpr int kHeight = 191;
 
     explicit TSobreForm(QWidget* parent = nullptr);
+    ~TSobreForm() override;
 
 protected:
     void FormClose() override;
 
 private:
-    QFrame* Panel1;
-    QLabel* Image1;
-    QLabel* ProductName;
-    QLabel* Version;
+    std::unique_ptr<Ui::TSobreForm> ui_;
 };

@@ -1,7 +1,8 @@
 // sonorelo-appbench DIR: the figures of the whole program on a generated collection, each beside
 // a baseline measured in the same run. The start-up is set against the same start on empty
-// table files; the index rebuild and the reinitialise against raw SQLite doing the same work
-// (same pragmas, the collation registered, one transaction per file, the commit included).
+// table files; the walk of every CD under a window of bound controls against the same walk with
+// no control bound; the index rebuild and the reinitialise against raw SQLite doing the same
+// work (same pragmas, the collation registered, one transaction per file, the commit included).
 // One line per figure on standard output, as sonorelo-bench prints them:
 //   NAME: ours X ms, baseline Y ms, ratio Z
 // then the absolute start-up time and the peak resident memory of the program's runs. Progress
@@ -33,6 +34,7 @@
 
 #include "app/formprincipal.h"
 #include "app/program.h"
+#include "bench/boundwalk.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
@@ -56,6 +58,7 @@ using figures::report;
 
 constexpr double kMemoryGoalMb = 100;
 constexpr double kStartGoalMs = 500;
+constexpr char kBoundWalk[] = "walk all CDs with four bound controls shown";
 
 [[noreturn]] void failWith(const QString& text) { throw std::runtime_error(text.toStdString()); }
 
@@ -298,6 +301,7 @@ class Bench {
     static void removeCopy(const QDir& dir);
 
     void startUp();
+    void walkWithBoundControls();
     void indexRebuild();
     void reinitialise();
 
@@ -336,6 +340,7 @@ void Bench::run() {
                  QStringLiteral(" does not hold the four table files; make it with "
                                 "sonorelo-generate"));
     if (wanted("start-up to frame shown")) startUp();
+    if (wanted(kBoundWalk)) walkWithBoundControls();
     if (wanted("index rebuild (fourteen present) vs raw CREATE INDEX")) indexRebuild();
     if (wanted("reinitialise every record")) reinitialise();
 }
@@ -382,6 +387,44 @@ void Bench::startUp() {
     reportMemory(QStringLiteral("start-up on the collection"), peakMb, peakSinceStart);
     removeCopy(full);
     removeCopy(empty);
+}
+
+// Each round walks every CD once with the window of bound controls open and once with no window;
+// the first round of each is left out of the medians.
+void Bench::walkWithBoundControls() {
+    const QDir dir = copyOfCollection(QStringLiteral("walk-controls"));
+    {
+        ProgramRun program(dir);
+        program.start();
+        DataModule1->CD->SetIndexName(QStringLiteral("ititulo"));
+        std::vector<double> oursMs, baselineMs;
+        int oursRows = 0, baselineRows = 0;
+        for (int round = -1; round < options_.reps; ++round) {
+            double o = 0;
+            {
+                boundwalk::CdWindow window(FormPrincipal->mdiArea());
+                const int redisplaysBefore = window.redisplays();
+                o = boundwalk::walkAllCds(*DataModule1->CD, &oursRows);
+                for (const QString& problem : window.problems())
+                    note(QStringLiteral("walk with bound controls: %1").arg(problem));
+                if (const int redisplays = window.redisplays() - redisplaysBefore; redisplays > 4)
+                    note(QStringLiteral("walk with bound controls: %1 redisplays of four controls")
+                             .arg(redisplays));
+            }
+            QCoreApplication::processEvents();
+            const double b = boundwalk::walkAllCds(*DataModule1->CD, &baselineRows);
+            if (round < 0) continue;
+            oursMs.push_back(o);
+            baselineMs.push_back(b);
+        }
+        if (oursRows != baselineRows || oursRows != DataModule1->CD->RecordCount())
+            note(QStringLiteral("walk with bound controls: visited %1 CDs, without %2")
+                     .arg(oursRows)
+                     .arg(baselineRows));
+        if (watcher_.unexpected()) failWith(QStringLiteral("the walk showed an error"));
+        report(kBoundWalk, median(oursMs), median(baselineMs));
+    }
+    removeCopy(dir);
 }
 
 void Bench::indexRebuild() {

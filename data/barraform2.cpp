@@ -2,10 +2,15 @@
 
 #include "common/dialogs.h"
 #include "datamodule.h"
+#include "ui_barraform2.h"
 
 Tbarraform2::Tbarraform2(QWidget* parent)
-    : MaintenanceWindow(QStringLiteral("barraform2"), QStringLiteral("Reinicializar"),
-                        QStringLiteral("Reinicicializando arquivos"), parent) {}
+    : MaintenanceWindow(parent), ui_(std::make_unique<Ui::Tbarraform2>()) {
+    ui_->setupUi(this);
+    setBar(ui_->ProgressBar1);
+}
+
+Tbarraform2::~Tbarraform2() = default;
 
 void Tbarraform2::FormPaint() {
     const std::vector<tables::Table*> order = {DataModule1->Artista, DataModule1->CD,

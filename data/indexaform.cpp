@@ -2,10 +2,15 @@
 
 #include "catalogue.h"
 #include "datamodule.h"
+#include "ui_indexaform.h"
 
 Tindexaform::Tindexaform(QWidget* parent)
-    : MaintenanceWindow(QStringLiteral("indexaform"), QStringLiteral("Indexa"),
-                        QStringLiteral("Indexando Arquivos"), parent) {}
+    : MaintenanceWindow(parent), ui_(std::make_unique<Ui::Tindexaform>()) {
+    ui_->setupUi(this);
+    setBar(ui_->ProgressBar1);
+}
+
+Tindexaform::~Tindexaform() = default;
 
 void Tindexaform::FormPaint() {
     startBar(int(catalogue::indexEntries().size()));

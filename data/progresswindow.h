@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QProgressBar>
 
 #include "common/childform.h"
 
-// The look and rhythm the two maintenance windows share: a caption, a label over a progress
-// bar with "0%" and "100%" under its ends, and work that starts once the window has been shown
-// and painted with its empty bar, holding the event loop until it ends.
+// The rhythm the two maintenance windows share: work that starts once the window has been shown
+// and painted with its empty bar, holding the event loop until it ends, the bar advancing as it
+// goes. Each window's controls (a label over the bar, "0%" and "100%" under its ends) are in its
+// own Designer form, which hands the bar over with setBar().
 class MaintenanceWindow : public common::ChildForm {
     Q_OBJECT
 public:
@@ -19,8 +19,10 @@ public:
     int steps() const { return steps_; }
 
 protected:
-    MaintenanceWindow(const QString& objectName, const QString& caption, const QString& label,
-                      QWidget* parent);
+    explicit MaintenanceWindow(QWidget* parent);
+
+    // The bar the work advances.
+    void setBar(QProgressBar* bar) { bar_ = bar; }
 
     // The work; it runs once, after the first paint.
     virtual void FormPaint() = 0;
@@ -31,14 +33,10 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
 
-    QLabel* Label1;
-    QProgressBar* ProgressBar1;
-    QLabel* Label2;
-    QLabel* Label3;
-
 private:
     void redrawBar();
 
+    QProgressBar* bar_ = nullptr;
     bool started_ = false;
     int steps_ = 0;
     QElapsedTimer sinceRedraw_;

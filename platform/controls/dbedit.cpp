@@ -59,11 +59,19 @@ void DBEdit::setDataField(const QString& name) {
     display();
 }
 
-QString DBEdit::maskedText() const {
+QString DBEdit::maskedText() {
+    redisplayIfStale();
+    return textUnderMask();
+}
+
+QString DBEdit::textUnderMask() const {
     return mask_.isEmpty() ? text() : mask_.maskedText(displayText());
 }
 
-void DBEdit::dataSetChanged() { display(); }
+// While a key starts the edit, the text on screen is the user's (see startChange).
+void DBEdit::dataSetChanged() {
+    if (!holdText_) markStale();
+}
 
 void DBEdit::fieldChanged(tables::Field* changed) {
     if (changed == field()) display();
@@ -95,6 +103,7 @@ void DBEdit::display() {
     if (holdText_) return;
     shown_ = bound ? bound->AsString() : QString();
     setText(shown_);
+    displayed();
 }
 
 bool DBEdit::startChange() {
@@ -120,8 +129,13 @@ int DBEdit::missingPosition() const {
 }
 
 void DBEdit::writeField() {
-    field()->SetAsString(maskedText());
+    field()->SetAsString(textUnderMask());
     setModified(false);
+}
+
+bool DBEdit::event(QEvent* event) {
+    if (isInput(*event)) redisplayIfStale();
+    return QLineEdit::event(event);
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "displayatrest.h"
 #include "editmask.h"
 #include "fieldbinding.h"
 
@@ -10,8 +11,9 @@ namespace controls {
 // A data-aware edit: shows its field in the current record under the field's edit mask, and
 // writes what the user typed back into the field when the focus leaves it or the table settles
 // or posts. Typing while the table is browsing starts editing only when the source's AutoEdit
-// allows it; otherwise the key is refused.
-class DBEdit : public QLineEdit, public tables::DataLink {
+// allows it; otherwise the key is refused. A move of the table is shown when the table comes to
+// rest; a change of the field or of the table's state is shown at once.
+class DBEdit : public QLineEdit, public DisplayAtRest {
     Q_OBJECT
   public:
     explicit DBEdit(QWidget* parent = nullptr);
@@ -24,8 +26,8 @@ class DBEdit : public QLineEdit, public tables::DataLink {
     tables::Field* field() const { return binding_.field(); }
 
     // The text as the mask shows it, a blank for each empty position ("12/03/  "); the plain
-    // text when the field has no mask.
-    QString maskedText() const;
+    // text when the field has no mask. Shows a move not yet shown first.
+    QString maskedText();
 
     void dataSetChanged() override;
     void fieldChanged(tables::Field* field) override;
@@ -33,11 +35,15 @@ class DBEdit : public QLineEdit, public tables::DataLink {
     void updateData() override;
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    void redisplay() override { display(); }
+    void droppedTyping() override { setModified(false); }
     void display();
+    QString textUnderMask() const;
     void applyFormat(const tables::Field* field);
     bool startChange();
     void changedOutsideKeys();

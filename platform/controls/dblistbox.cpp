@@ -28,6 +28,7 @@ void DBListBox::fieldChanged(tables::Field* changed) {
 }
 
 void DBListBox::display() {
+    displayed();
     const tables::Field* bound = field();
     const QString value = bound ? bound->AsString() : QString();
     // Of several equal items, the one the user picked stays highlighted.
@@ -51,6 +52,17 @@ void DBListBox::pickCurrent() {
         return;
     }
     if (!runReporting([&] { field()->SetAsString(text); })) display();
+}
+
+bool DBListBox::event(QEvent* event) {
+    if (isInput(*event)) redisplayIfStale();
+    return QListWidget::event(event);
+}
+
+// The items take the clicks on the viewport.
+bool DBListBox::viewportEvent(QEvent* event) {
+    if (isInput(*event)) redisplayIfStale();
+    return QListWidget::viewportEvent(event);
 }
 
 void DBListBox::keyPressEvent(QKeyEvent* event) {

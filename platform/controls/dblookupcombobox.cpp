@@ -41,21 +41,30 @@ void DBLookupComboBox::setKeyField(const QString& name) {
     listChanged();
 }
 
-QString DBLookupComboBox::Text() const { return currentIndex() >= 0 ? currentText() : QString(); }
+QString DBLookupComboBox::Text() {
+    redisplayIfStale();
+    return currentIndex() >= 0 ? currentText() : QString();
+}
 
 void DBLookupComboBox::fieldChanged(tables::Field* field) {
     if (field == binding_.field()) display();
 }
 
 void DBLookupComboBox::listChanged() {
-    stale_ = true;
+    listStale_ = true;
     // A closed list table lets go of its file.
     if (!list_.openTable()) reader_.reset();
 }
 
 void DBLookupComboBox::showPopup() {
     refillIfStale();
+    redisplayIfStale();
     QComboBox::showPopup();
+}
+
+bool DBLookupComboBox::event(QEvent* event) {
+    if (isInput(*event)) redisplayIfStale();
+    return QComboBox::event(event);
 }
 
 void DBLookupComboBox::showEvent(QShowEvent* event) {
@@ -64,7 +73,7 @@ void DBLookupComboBox::showEvent(QShowEvent* event) {
 }
 
 void DBLookupComboBox::refillIfStale() {
-    if (stale_) runReporting([this] { refill(); });
+    if (listStale_) runReporting([this] { refill(); });
 }
 
 // The list table object's twin: same file, not exclusive, the fields as the file has them.
@@ -82,7 +91,7 @@ tables::Table& DBLookupComboBox::reader(const tables::Table& list) {
 }
 
 void DBLookupComboBox::refill() {
-    stale_ = false;
+    listStale_ = false;
     QStringList texts;
     QStringList keys;
     const tables::Table* list = list_.openTable();
@@ -100,7 +109,12 @@ void DBLookupComboBox::refill() {
     {
         const QSignalBlocker blocker(this);
         clear();
+        rowOfKey_.clear();
         for (qsizetype i = 0; i < texts.size(); ++i) addItem(texts[i], keys[i]);
+        // Of several equal keys the first entry stands for them, as a search from the top
+        // would find it: the hash is filled from the bottom up.
+        rowOfKey_.reserve(keys.size());
+        for (qsizetype i = keys.size() - 1; i >= 0; --i) rowOfKey_.insert(keys[i], int(i));
     }
     display();
 }
@@ -108,14 +122,15 @@ void DBLookupComboBox::refill() {
 void DBLookupComboBox::display() {
     const tables::Field* field = binding_.field();
     const QString value = field ? field->AsString() : QString();
-    int index = value.isEmpty() ? -1 : findData(value);
+    const int index = value.isEmpty() ? -1 : rowOfKey_.value(value, -1);
     // The entry may be new in a list that has not been read since.
-    if (index < 0 && !value.isEmpty() && stale_ && isVisible()) {
+    if (index < 0 && !value.isEmpty() && listStale_ && isVisible()) {
         runReporting([this] { refill(); });
         return;
     }
     const QSignalBlocker blocker(this);
     setCurrentIndex(index);
+    displayed();
 }
 
 void DBLookupComboBox::choose(int index) {

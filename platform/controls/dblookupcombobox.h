@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QComboBox>
+#include <QHash>
 #include <memory>
 
+#include "displayatrest.h"
 #include "fieldbinding.h"
 
 namespace controls {
@@ -11,8 +13,10 @@ namespace controls {
 // table, in that table's current order, and stores the chosen record's KeyField value into its
 // own DataField. The list is read through a table object of its own on the same file, so the
 // shared table's current record never moves; it is read again when the list table has changed
-// and the list is about to be seen.
-class DBLookupComboBox : public QComboBox, public tables::DataLink {
+// and the list is about to be seen. The entry of a key is found through a hash of the keys read.
+// A move of the table is shown when the table comes to rest; a change of the field or of the
+// table's state is shown at once.
+class DBLookupComboBox : public QComboBox, public DisplayAtRest {
     Q_OBJECT
   public:
     explicit DBLookupComboBox(QWidget* parent = nullptr);
@@ -29,12 +33,12 @@ class DBLookupComboBox : public QComboBox, public tables::DataLink {
     void setKeyField(const QString& name);
     QString KeyField() const { return keyField_; }
 
-    // The text shown: the list entry of the current record's DataField value, or "".
-    QString Text() const;
+    // The text shown: the list entry of the current record's DataField value, or "". Shows a
+    // move not yet shown first.
+    QString Text();
 
     void showPopup() override;
 
-    void dataSetChanged() override { display(); }
     void fieldChanged(tables::Field* field) override;
     void stateChanged() override { display(); }
 
@@ -43,6 +47,7 @@ class DBLookupComboBox : public QComboBox, public tables::DataLink {
     void chosen();
 
   protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
@@ -59,6 +64,7 @@ class DBLookupComboBox : public QComboBox, public tables::DataLink {
     void refill();
     void refillIfStale();
     tables::Table& reader(const tables::Table& list);
+    void redisplay() override { display(); }
     void display();
     void choose(int index);
 
@@ -66,7 +72,8 @@ class DBLookupComboBox : public QComboBox, public tables::DataLink {
     ListLink listLink_{this};
     FieldBinding list_{&listLink_};
     QString keyField_;
-    bool stale_ = true;
+    bool listStale_ = true;
+    QHash<QString, int> rowOfKey_;  // the first entry of each key in the list as read
     std::unique_ptr<tables::Table> reader_;
 };
 

@@ -61,12 +61,19 @@ QToolButton* DBNavigator::addButton(Arrow arrow, const QString& name, const QStr
     const bool withBar = arrow == Arrow::First || arrow == Arrow::Last;
     button->setIcon(arrowIcon(pointsLeft, withBar, palette().color(QPalette::ButtonText)));
     layout()->addWidget(button);
+    button->installEventFilter(this);
     connect(button, &QToolButton::clicked, this, [this, move = std::move(move)] {
         if (tables::Table* table = binding_.openTable()) runReporting([&] { move(*table); });
-        // Stepping past either end changes Bof or Eof without telling the source.
+        // The user pressed a button: its move is shown at once.
         updateButtons();
     });
     return button;
+}
+
+// A button pressed while a move is not yet shown acts on what it will show.
+bool DBNavigator::eventFilter(QObject* watched, QEvent* event) {
+    if (isInput(*event)) redisplayIfStale();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DBNavigator::setDataSource(tables::DataSource* source) {
@@ -84,6 +91,7 @@ void DBNavigator::updateButtons() {
     prior_->setEnabled(canGoBack);
     next_->setEnabled(canGoOn);
     last_->setEnabled(canGoOn);
+    displayed();
 }
 
 }  // namespace controls

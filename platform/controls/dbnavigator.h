@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "displayatrest.h"
 #include "fieldbinding.h"
 
 class QToolButton;
@@ -11,8 +12,10 @@ namespace controls {
 
 // A data navigator with the buttons first, prior, next and last (named "First", "Prior", "Next"
 // and "Last"), moving the table of its data source. First and Prior are disabled at the
-// beginning of the table, Next and Last at its end, all four while it is closed or empty.
-class DBNavigator : public QWidget, public tables::DataLink {
+// beginning of the table, Next and Last at its end, all four while it is closed or empty. A move
+// of the table by others is shown when the table comes to rest; its own moves, and a change of
+// the table's state, at once.
+class DBNavigator : public QWidget, public DisplayAtRest {
     Q_OBJECT
   public:
     explicit DBNavigator(QWidget* parent = nullptr);
@@ -20,14 +23,17 @@ class DBNavigator : public QWidget, public tables::DataLink {
     void setDataSource(tables::DataSource* source);
     tables::DataSource* DataSource() const { return binding_.dataSource(); }
 
-    void dataSetChanged() override { updateButtons(); }
     void stateChanged() override { updateButtons(); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     enum class Arrow { First, Prior, Next, Last };
 
     QToolButton* addButton(Arrow arrow, const QString& name, const QString& toolTip,
                            std::function<void(tables::Table&)> move);
+    void redisplay() override { updateButtons(); }
     void updateButtons();
 
     FieldBinding binding_{this};

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "displayatrest.h"
 #include "errorhook.h"
 
 namespace controls {
@@ -37,6 +38,8 @@ class KeyPressFilter : public QObject {
             return QObject::eventFilter(watched, event);
         QChar key = characterOf(*static_cast<QKeyEvent*>(event));
         if (key.isNull()) return false;
+        // The window's handler reads what the control shows: a move must be shown by then.
+        if (auto* display = dynamic_cast<DisplayAtRest*>(watched)) display->redisplayIfStale();
         const KeyPressHandler handler = handler_;  // the handler may replace itself
         if (!runReporting([&] { handler(key); })) return false;
         return key.isNull();

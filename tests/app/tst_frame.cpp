@@ -87,6 +87,8 @@ void Frame::aboutOpensOnceAndReenables() {
     QCOMPARE(about->subWindow()->windowTitle(), QStringLiteral("Sobre"));
     QCOMPARE(about->findChild<QLabel*>(QStringLiteral("ProductName"))->text(), QStringLiteral("Sonorelo 95"));
     QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Version"))->text(), QStringLiteral("Versão 2.1"));
+    // The form loads the program's icon from its SVG file, through Qt's SVG image reader.
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().size(), QSize(32, 32));
     QVERIFY(!FormPrincipal->Sobre1->isEnabled());
     QVERIFY(!FormPrincipal->BitBtn11->isEnabled());
     about->subWindow()->showMinimized();

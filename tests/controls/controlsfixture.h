@@ -108,6 +108,10 @@ class CapturedErrors {
     controls::ErrorHandler previous_;
 };
 
+// Lets the event loop run once, as it does when a handler returns: bound controls then show the
+// record their table came to rest on.
+inline void rest() { QCoreApplication::processEvents(); }
+
 // A top-level window holding the controls under test, shown and active so that focus works.
 class TestWindow : public QWidget {
   public:

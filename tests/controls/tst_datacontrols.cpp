@@ -84,6 +84,7 @@ class DataControlsTest : public QObject {
     void lookupChoice_data();
     void lookupChoice();
     void lookupReadsANewEntryWhenNeeded();
+    void lookupFindsItsKeyAmongThousands();
 
     void listBoxPick_data();
     void listBoxPick();
@@ -215,11 +216,13 @@ void DataControlsTest::disabledNavigatorStaysDisabled() {
     navigator.setDataSource(&source);
     navigator.setEnabled(false);
     table->Next();
+    rest();
     QCOMPARE(enabledButtons(navigator), QStringLiteral("0000"));
     navigator.setEnabled(true);
     QCOMPARE(enabledButtons(navigator), QStringLiteral("1111"));
     navigator.setEnabled(false);
     table->First();
+    rest();
     navigator.setEnabled(true);
     QCOMPARE(enabledButtons(navigator), QStringLiteral("0011"));
 }
@@ -345,6 +348,55 @@ void DataControlsTest::lookupReadsANewEntryWhenNeeded() {
     QCOMPARE(items(*w.lookup), (QStringList{"Santos", "Recife", "Natal"}));
 }
 
+void DataControlsTest::lookupFindsItsKeyAmongThousands() {
+    ControlsFixture fixture;
+    constexpr int kCities = 3000;
+    QStringList cities;
+    for (int i = 0; i < kCities; ++i)
+        cities << QStringLiteral("Z%1").arg(kCities - i, 5, 10, QLatin1Char('0'));
+    cities[2500] = cities[100];  // a name listed twice: its first entry stands for it
+    auto pessoas = ControlsFixture::pessoas({{"Ana", "Z03000", ""}, {"Bia", "Z01500", ""},
+                                             {"Caio", "Z00001", ""}, {"Davi", "Z02900", ""},
+                                             {"Eva", "Nenhuma", ""}, {"Fábio", "", ""}});
+    auto cidades = ControlsFixture::cidades(cities);
+    tables::DataSource source;
+    source.SetDataSet(pessoas.get());
+    tables::DataSource listSource;
+    listSource.SetDataSet(cidades.get());
+    TestWindow window;
+    auto* lookup = new controls::DBLookupComboBox(&window);
+    lookup->setDataSource(&source);
+    lookup->setDataField(QStringLiteral("cidade"));
+    lookup->setListSource(&listSource);
+    lookup->setListField(QStringLiteral("cidade"));
+    QVERIFY(window.showActive());
+    QCOMPARE(lookup->count(), kCities);
+
+    const QList<QPair<QString, int>> expected = {
+        {"Z03000", 0}, {"Z01500", 1500}, {"Z00001", kCities - 1}, {"Z02900", 100},
+        {QString(), -1}, {QString(), -1}};
+    for (const auto& [text, row] : expected) {
+        QCOMPARE(lookup->Text(), text);
+        QCOMPARE(lookup->currentIndex(), row);
+        pessoas->Next();
+    }
+
+    // In the list's own order the rows are others: the hash is read again with the list.
+    cidades->SetIndexName(QStringLiteral("icidade"));
+    lookup->showPopup();
+    lookup->hidePopup();
+    pessoas->First();
+    QCOMPARE(lookup->Text(), QStringLiteral("Z03000"));
+    QCOMPARE(lookup->currentIndex(), kCities - 1);
+    pessoas->Next();
+    QCOMPARE(lookup->Text(), QStringLiteral("Z01500"));
+    QCOMPARE(lookup->currentIndex(), 1498);  // Z00500 is not listed
+    pessoas->Next();
+    pessoas->Next();
+    QCOMPARE(lookup->Text(), QStringLiteral("Z02900"));
+    QCOMPARE(lookup->currentIndex(), 2898);  // the first of its two entries
+}
+
 void DataControlsTest::listBoxPick_data() {
     QTest::addColumn<bool>("autoEdit");
     QTest::addColumn<bool>("byMouse");
@@ -396,9 +448,11 @@ void DataControlsTest::listBoxHighlightFollowsTheRecord() {
     list.setDataField(QStringLiteral("cidade"));
     QCOMPARE(list.currentRow(), 0);
     table->Next();
+    rest();
     QCOMPARE(list.currentRow(), 1);
     QVERIFY(list.item(1)->isSelected());
     table->Next();
+    rest();
     QCOMPARE(list.currentItem(), nullptr);
     QVERIFY(list.selectedItems().isEmpty());
 }

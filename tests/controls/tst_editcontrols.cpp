@@ -277,6 +277,7 @@ void EditControlsTest::followsRecordFieldAndState() {
     edit.setDataField(QStringLiteral("nome"));
 
     table->Next();
+    rest();
     QCOMPARE(edit.text(), QStringLiteral("Bia"));
     table->Edit();
     table->FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Bianca"));
