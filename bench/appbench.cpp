@@ -1,7 +1,8 @@
 // sonorelo-appbench DIR: the figures of the whole program on a generated collection, each beside
 // a baseline measured in the same run. The start-up is set against the same start on empty
-// table files; the index rebuild and the reinitialise against raw SQLite doing the same work
-// (same pragmas, the collation registered, one transaction per file, the commit included).
+// table files; the index rebuild, the reinitialise and the artist window's actions against raw
+// SQLite doing the same work (same pragmas, the collation registered, one transaction per file,
+// the commit included).
 // One line per figure on standard output, as sonorelo-bench prints them:
 //   NAME: ours X ms, baseline Y ms, ratio Z
 // then the absolute start-up time and the peak resident memory of the program's runs. Progress
@@ -33,6 +34,7 @@
 
 #include "app/formprincipal.h"
 #include "app/program.h"
+#include "bench/artistwindowbench.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
@@ -300,6 +302,7 @@ class Bench {
     void startUp();
     void indexRebuild();
     void reinitialise();
+    void artistWindow();
 
     Options options_;
     std::unique_ptr<QTemporaryDir> scratch_;
@@ -338,6 +341,7 @@ void Bench::run() {
     if (wanted("start-up to frame shown")) startUp();
     if (wanted("index rebuild (fourteen present) vs raw CREATE INDEX")) indexRebuild();
     if (wanted("reinitialise every record")) reinitialise();
+    if (wanted("artist window")) artistWindow();
 }
 
 void Bench::startUp() {
@@ -523,12 +527,23 @@ void Bench::reinitialise() {
                  peakSinceStart);
 }
 
+void Bench::artistWindow() {
+    note(QStringLiteral("copying the collection for the artist window"));
+    const QDir oursDir = copyOfCollection(QStringLiteral("artist-ours"));
+    const QDir baselineDir = copyOfCollection(QStringLiteral("artist-baseline"));
+    artistwindowbench::run(oursDir, baselineDir, options_.reps);
+    if (watcher_.unexpected()) failWith(QStringLiteral("the artist window showed an error"));
+    removeCopy(oursDir);
+    removeCopy(baselineDir);
+}
+
 void usage() {
     std::fprintf(
         stderr,
         "usage: sonorelo-appbench [--reps N] [--index-reps N] [--only TEXT] [--scratch DIR] DIR\n"
         "  DIR      a collection written by sonorelo-generate (left unchanged)\n"
-        "  --reps   rounds of the start-up figure, the median printed (default 5)\n"
+        "  --reps   rounds of the start-up and artist window figures, the median printed\n"
+        "           (default 5)\n"
         "  --index-reps  rounds of the index rebuild figure (default 1)\n"
         "  --only   run only the figures whose name contains TEXT\n"
         "  --scratch  where the copies go (default: beside DIR)\n");
