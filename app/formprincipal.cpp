@@ -18,6 +18,7 @@
 #include "data/indexaform.h"
 #include "platform/help/helpviewer.h"
 #include "program.h"
+#include "registers/artistaform.h"
 #include "windowarrangement.h"
 
 TFormPrincipal* FormPrincipal = nullptr;
@@ -160,9 +161,16 @@ void TFormPrincipal::connectCommands() {
     both(Ajuda1, BitBtn6, &TFormPrincipal::Ajuda1Click);
 }
 
-// The registers, the loans, the search and the listings open their windows once those exist;
+void TFormPrincipal::Artista1Click() {
+    auto* form = new TArtistaForm;
+    form->setCommand(BitBtn1, Artista1);
+    common::openChild(area_, form, QSize(TArtistaForm::kWidth, TArtistaForm::kHeight), true);
+    Artista1->setEnabled(false);
+    BitBtn1->setEnabled(false);
+}
+
+// The CD register, the loans, the search and the listings open their windows once those exist;
 // until then their commands are in place and open nothing.
-void TFormPrincipal::Artista1Click() {}
 void TFormPrincipal::CD1Click() {}
 void TFormPrincipal::Retirada1Click() {}
 void TFormPrincipal::Retorno1Click() {}

@@ -1,8 +1,9 @@
 // sonorelo-appbench DIR: the figures of the whole program on a generated collection, each beside
 // a baseline measured in the same run. The start-up is set against the same start on empty
 // table files; the walk of every CD under a window of bound controls against the same walk with
-// no control bound; the index rebuild and the reinitialise against raw SQLite doing the same
-// work (same pragmas, the collation registered, one transaction per file, the commit included).
+// no control bound; the index rebuild, the reinitialise and the register windows' actions against
+// raw SQLite doing the same work (same pragmas, the collation registered, one transaction per
+// file, the commit included).
 // One line per figure on standard output, as sonorelo-bench prints them:
 //   NAME: ours X ms, baseline Y ms, ratio Z
 // then the absolute start-up time and the peak resident memory of the program's runs. Progress
@@ -34,6 +35,7 @@
 
 #include "app/formprincipal.h"
 #include "app/program.h"
+#include "bench/artistwindowbench.h"
 #include "bench/boundwalk.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
@@ -304,6 +306,7 @@ class Bench {
     void walkWithBoundControls();
     void indexRebuild();
     void reinitialise();
+    void artistWindow();
 
     Options options_;
     std::unique_ptr<QTemporaryDir> scratch_;
@@ -343,6 +346,7 @@ void Bench::run() {
     if (wanted(kBoundWalk)) walkWithBoundControls();
     if (wanted("index rebuild (fourteen present) vs raw CREATE INDEX")) indexRebuild();
     if (wanted("reinitialise every record")) reinitialise();
+    if (wanted("artist window")) artistWindow();
 }
 
 void Bench::startUp() {
@@ -566,12 +570,23 @@ void Bench::reinitialise() {
                  peakSinceStart);
 }
 
+void Bench::artistWindow() {
+    note(QStringLiteral("copying the collection for the artist window"));
+    const QDir oursDir = copyOfCollection(QStringLiteral("artist-ours"));
+    const QDir baselineDir = copyOfCollection(QStringLiteral("artist-baseline"));
+    artistwindowbench::run(oursDir, baselineDir, options_.reps);
+    if (watcher_.unexpected()) failWith(QStringLiteral("the artist window showed an error"));
+    removeCopy(oursDir);
+    removeCopy(baselineDir);
+}
+
 void usage() {
     std::fprintf(
         stderr,
         "usage: sonorelo-appbench [--reps N] [--index-reps N] [--only TEXT] [--scratch DIR] DIR\n"
         "  DIR      a collection written by sonorelo-generate (left unchanged)\n"
-        "  --reps   rounds of the start-up figure, the median printed (default 5)\n"
+        "  --reps   rounds of the start-up and artist window figures, the median printed\n"
+        "           (default 5)\n"
         "  --index-reps  rounds of the index rebuild figure (default 1)\n"
         "  --only   run only the figures whose name contains TEXT\n"
         "  --scratch  where the copies go (default: beside DIR)\n");

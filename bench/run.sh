@@ -4,7 +4,7 @@
 # Makes the benchmark collection in DIR (default build/bench-collection) unless DIR already
 # holds table files, then prints the figures of sonorelo-bench (the table engine) and of
 # sonorelo-appbench (the whole program: start-up, a walk under bound controls, index rebuild,
-# reinitialise) on it, one line each:
+# reinitialise, the register windows) on it, one line each:
 #   NAME: ours X ms, baseline Y ms, ratio Z
 # and the program's absolute start-up time and peak resident memory. The options go to both.
 # Builds nothing: build first with `cmake --preset default && cmake --build build`.

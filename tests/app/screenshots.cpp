@@ -1,5 +1,6 @@
 // Takes the screenshots of the README: the main frame with the index rebuild of a first start,
-// the frame, and the About window. Run it under Xvfb through scripts/screenshots.sh.
+// the frame, the About window and the artist window. Run it under Xvfb through
+// scripts/screenshots.sh.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include "app/formprincipal.h"
 #include "app/program.h"
 #include "common/errorreport.h"
+#include "data/datamodule.h"
 #include "data/indexaform.h"
 #include "support/collectionfolder.h"
 
@@ -48,6 +50,18 @@ int main(int argc, char** argv) {
     FormPrincipal->Sobre1->trigger();
     QTest::qWait(200);
     save(FormPrincipal, out + QStringLiteral("/about.png"));
+    FormPrincipal->mdiArea()->closeAllSubWindows();
+
+    // The artist window on a few artists, the first in alphabetical order shown.
+    for (const char* name :
+         {"Paulinho da Viola", "Clara Nunes", "Elis Regina", "Adoniran Barbosa"}) {
+        DataModule1->Artista->Append();
+        DataModule1->ArtistaArtista->SetAsString(QString::fromUtf8(name));
+        DataModule1->Artista->Post();
+    }
+    FormPrincipal->Artista1->trigger();
+    QTest::qWait(200);
+    save(FormPrincipal, out + QStringLiteral("/artista.png"));
 
     Program::shutdown();
     return 0;

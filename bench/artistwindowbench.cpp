@@ -1,0 +1,452 @@
+#include "artistwindowbench.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "app/formprincipal.h"
+#include "app/program.h"
+#include "bench/collectionfiles.h"
+#include "bench/figures.h"
+#include "bench/rawsqlite.h"
+#include "data/catalogue.h"
+#include "data/datamodule.h"
+#include "platform/tables/commitscheduler.h"
+#include "platform/tables/table.h"
+
+namespace artistwindowbench {
+
+namespace {
+
+using figures::Clock;
+using figures::median;
+using figures::msSince;
+using figures::note;
+
+constexpr int kCascadeCds = 200;
+
+[[noreturn]] void failWith(const QString& text) { throw std::runtime_error(text.toStdString()); }
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString tablePath(const QDir& dir, const char* table) {
+    return collectionfiles::tablePath(dir, catalogue::tableEntry(QLatin1String(table)));
+}
+
+// An artist of the collection with the number of CDs and songs that name it.
+struct Artist {
+    QString name;
+    int cds = 0;
+    int songs = 0;
+};
+
+// The artists whose name no other artist shares but for letter case or accents (so that the
+// cascades' A-to-Z fold and the baseline's collation pick the same records), those with nearest
+// to 200 CDs first.
+std::vector<Artist> artistsByCascadeSize(const QDir& dir) {
+    std::map<QString, Artist> byName;
+    const auto count = [&](const char* table, int Artist::*counter) {
+        rawsql::Db db(tablePath(dir, table));
+        rawsql::Stmt names(db, QStringLiteral("SELECT Artista FROM ") + QLatin1String(table));
+        while (names.step()) {
+            Artist& artist = byName[fromUtf8(names.text(0))];
+            ++(artist.*counter);
+        }
+    };
+    count("CD", &Artist::cds);
+    count("Musica", &Artist::songs);
+    std::map<QString, int> spellings;
+    for (auto& [name, artist] : byName) {
+        artist.name = name;
+        ++spellings[name.toCaseFolded()];
+    }
+    std::vector<Artist> found;
+    for (const auto& [name, artist] : byName)
+        if (artist.cds > 0 && spellings[name.toCaseFolded()] == 1) found.push_back(artist);
+    std::stable_sort(found.begin(), found.end(), [](const Artist& a, const Artist& b) {
+        return std::abs(a.cds - kCascadeCds) < std::abs(b.cds - kCascadeCds);
+    });
+    return found;
+}
+
+// The program started in a folder, as main() starts it, and shut down when this goes.
+class ProgramIn {
+  public:
+    explicit ProgramIn(const QDir& dir) : saved_(QDir::currentPath()) {
+        if (!QDir::setCurrent(dir.absolutePath()))
+            failWith(QStringLiteral("cannot enter ") + dir.absolutePath());
+        Program::initialize();
+        Program::showMainForm();
+        if (!QTest::qWaitForWindowExposed(FormPrincipal))
+            failWith(QStringLiteral("the main frame was never shown"));
+        if (!FormPrincipal->mdiArea()->subWindowList().isEmpty())
+            failWith(QStringLiteral("start-up opened a window: are the indexes missing?"));
+    }
+    ~ProgramIn() {
+        Program::shutdown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir::setCurrent(saved_);
+    }
+    ProgramIn(const ProgramIn&) = delete;
+    ProgramIn& operator=(const ProgramIn&) = delete;
+
+  private:
+    QString saved_;
+};
+
+// Watches the whole application for when the artist field is painted and when the question
+// "Confirma exclusão?" is answered (its box hidden); answers that question with OK from a timer.
+// Any other box is something the program reported, and voids the figures.
+class Watcher : public QObject {
+  public:
+    Watcher() {
+        qApp->installEventFilter(this);
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start();
+    }
+    ~Watcher() override { qApp->removeEventFilter(this); }
+
+    bool fieldPainted = false;
+    std::optional<Clock::time_point> answered;
+
+    void checkNoBox() const {
+        if (unexpected_) failWith(QStringLiteral("the program showed a box"));
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("DBEdit1"))
+            fieldPainted = true;
+        else if (event->type() == QEvent::Hide &&
+                 watched->objectName() == QLatin1String("Confirma"))
+            answered = Clock::now();
+        return false;
+    }
+
+  private:
+    void poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == last_) return;
+        last_ = box;
+        if (box->objectName() != QLatin1String("Confirma")) {
+            ++unexpected_;
+            note(QStringLiteral("the program showed a box: %1: %2")
+                     .arg(box->windowTitle(), box->text()));
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    QTimer timer_;
+    QPointer<QMessageBox> last_;
+    int unexpected_ = 0;
+};
+
+// The artist window of the running program, driven by its controls' names.
+class Window {
+  public:
+    explicit Window(Watcher& watcher) : watcher_(watcher) {}
+
+    // Opens it from the tool bar; answers how long until its field was painted.
+    double open() {
+        watcher_.fieldPainted = false;
+        const Clock::time_point start = Clock::now();
+        QTest::mouseClick(FormPrincipal->BitBtn1, Qt::LeftButton);
+        form_ = FormPrincipal->mdiArea()->findChild<QWidget*>(QStringLiteral("ArtistaForm"));
+        if (!form_) failWith(QStringLiteral("Cadastra Artista opened no window"));
+        waitForPaint();
+        return msSince(start);
+    }
+
+    void close() {
+        QPointer<QWidget> closing = form_;
+        qobject_cast<QMdiSubWindow*>(form_->parentWidget())->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (closing) failWith(QStringLiteral("the artist window did not close"));
+    }
+
+    // Moves to the next record with the navigator; answers how long until it was painted.
+    double next() {
+        watcher_.fieldPainted = false;
+        const Clock::time_point start = Clock::now();
+        QTest::mouseClick(form_->findChild<QAbstractButton*>(QStringLiteral("Next")),
+                          Qt::LeftButton);
+        waitForPaint();
+        return msSince(start);
+    }
+
+    void press(const char* button) {
+        auto* found = form_->findChild<QAbstractButton*>(QLatin1String(button));
+        if (!found || !found->isEnabled())
+            failWith(QStringLiteral("the button %1 is not there or disabled").arg(button));
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
+
+    // Replaces the field's text, typed a character at a time (QTest's own typing takes ASCII
+    // only, and the names are Portuguese).
+    void type(const QString& text) {
+        auto* field = form_->findChild<QLineEdit*>(QStringLiteral("DBEdit1"));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+            QApplication::sendEvent(field, &release);
+        }
+        if (field->text() != text) failWith(QStringLiteral("could not type ") + text);
+    }
+
+    // Goes to the artist as a user would find it: in the window's alphabetical order.
+    static void select(const QString& name) {
+        if (!DataModule1->Artista->FindKey({name}))
+            failWith(QStringLiteral("the artist %1 is not there").arg(name));
+    }
+
+    // Presses a button and lets the commit that ends the user's action happen.
+    double pressAndCommit(const char* button) {
+        const Clock::time_point start = Clock::now();
+        press(button);
+        tables::commitscheduler::commitAll();
+        return msSince(start);
+    }
+
+  private:
+    void waitForPaint() {
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
+        while (!watcher_.fieldPainted) {
+            if (Clock::now() > giveUp) failWith(QStringLiteral("the artist field was not painted"));
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+
+    Watcher& watcher_;
+    QPointer<QWidget> form_;
+};
+
+bool cdsOf(const QString& name) {
+    DataModule1->CD->SetIndexName(QStringLiteral("iartista"));
+    return DataModule1->CD->FindKey({name});
+}
+
+// Raw SQLite on the baseline copy: one connection a file, as the engine opens them.
+class Baseline {
+  public:
+    explicit Baseline(const QDir& dir) {
+        for (const char* table : {"Artista", "CD", "Musica"}) {
+            auto db = std::make_unique<rawsql::Db>(tablePath(dir, table));
+            db->programPragmas();
+            db->readSchema();
+            dbs_[table] = std::move(db);
+        }
+    }
+
+    rawsql::Db& db(const char* table) { return *dbs_.at(table); }
+
+    // One statement in a transaction of its own, committed.
+    void inTransaction(const char* table, const QString& sql, const QStringList& texts,
+                       std::optional<std::int64_t> rowid = std::nullopt) {
+        rawsql::Db& file = db(table);
+        file.exec("BEGIN IMMEDIATE");
+        {
+            rawsql::Stmt statement(file, sql);
+            int index = 1;
+            for (const QString& text : texts) statement.bind(index++, text.toUtf8().toStdString());
+            if (rowid) statement.bindInt(index, *rowid);
+            statement.step();
+        }
+        file.exec("COMMIT");
+    }
+
+    std::int64_t artistRowid(const QString& name) {
+        rawsql::Stmt find(db("Artista"), "SELECT rowid FROM Artista WHERE Artista = ?1");
+        find.bind(1, name.toUtf8().toStdString());
+        if (!find.step()) failWith(QStringLiteral("baseline: no artist ") + name);
+        return find.integer(0);
+    }
+
+  private:
+    std::map<std::string, std::unique_ptr<rawsql::Db>> dbs_;
+};
+
+void reportFigure(const QString& name, const std::vector<double>& ours,
+                  const std::vector<double>& baseline) {
+    figures::report(name.toUtf8().constData(), median(ours), median(baseline));
+}
+
+QString countRange(const std::vector<Artist>& artists, int Artist::*counter) {
+    int low = artists.front().*counter, high = low;
+    for (const Artist& artist : artists) {
+        low = std::min(low, artist.*counter);
+        high = std::max(high, artist.*counter);
+    }
+    return low == high ? QString::number(low) : QStringLiteral("%1 to %2").arg(low).arg(high);
+}
+
+}  // namespace
+
+void run(const QDir& ours, const QDir& baselineDir, int reps) {
+    const std::vector<Artist> candidates = artistsByCascadeSize(ours);
+    if (int(candidates.size()) < reps + 1)
+        failWith(QStringLiteral("the collection has too few artists for the cascade figures"));
+    const Artist renamed = candidates.front();
+    const std::vector<Artist> deleted(candidates.begin() + 1, candidates.begin() + 1 + reps);
+    note(QStringLiteral(
+             "artist window: renaming %1 (%2 CDs, %3 songs); deleting %4 artists of %5 CDs")
+             .arg(renamed.name)
+             .arg(renamed.cds)
+             .arg(renamed.songs)
+             .arg(reps)
+             .arg(countRange(deleted, &Artist::cds)));
+
+    Watcher watcher;
+    ProgramIn program(ours);
+    Baseline baseline(baselineDir);
+    Window window(watcher);
+
+    // Opening: the first time in this process loads the pictures and fonts and is left out.
+    std::vector<double> oursMs, baselineMs;
+    const double firstOpen = window.open();
+    for (int round = 0; round < reps; ++round) {
+        window.close();
+        oursMs.push_back(window.open());
+        const Clock::time_point start = Clock::now();
+        rawsql::Stmt first(baseline.db("Artista"),
+                           "SELECT rowid, Artista FROM Artista ORDER BY Artista COLLATE PTBR, "
+                           "rowid LIMIT 1");
+        if (!first.step()) failWith(QStringLiteral("baseline: no first artist"));
+        (void)first.text(1);
+        baselineMs.push_back(msSince(start));
+    }
+    note(QStringLiteral("artist window: the first opening in this process took %1 ms")
+             .arg(figures::formatMs(firstOpen)));
+    reportFigure(QStringLiteral("artist window: open (goal 100 ms)"), oursMs, baselineMs);
+    watcher.checkNoBox();
+
+    // Moving from the first record on; the baseline steps the same order by its last key.
+    oursMs.clear();
+    baselineMs.clear();
+    {
+        rawsql::Stmt first(baseline.db("Artista"),
+                           "SELECT rowid, Artista FROM Artista ORDER BY Artista COLLATE PTBR, "
+                           "rowid LIMIT 1");
+        first.step();
+        std::int64_t rowid = first.integer(0);
+        std::string key(first.text(1));
+        rawsql::Stmt step(baseline.db("Artista"),
+                          "SELECT rowid, Artista FROM Artista WHERE (Artista, rowid) > "
+                          "(?1 COLLATE PTBR, ?2) ORDER BY Artista COLLATE PTBR, rowid LIMIT 1");
+        for (int round = 0; round < reps; ++round) {
+            oursMs.push_back(window.next());
+            const Clock::time_point start = Clock::now();
+            step.bind(1, key);
+            step.bindInt(2, rowid);
+            if (!step.step()) failWith(QStringLiteral("baseline: no next artist"));
+            rowid = step.integer(0);
+            key = std::string(step.text(1));
+            step.reset();
+            baselineMs.push_back(msSince(start));
+        }
+    }
+    reportFigure(QStringLiteral("artist window: next record with the navigator (goal 100 ms)"),
+                 oursMs, baselineMs);
+    watcher.checkNoBox();
+
+    // Saving an inserted artist, typed in first.
+    oursMs.clear();
+    baselineMs.clear();
+    for (int round = 0; round < reps; ++round) {
+        const QString name = QStringLiteral("Artista de medida %1").arg(round + 1);
+        window.press("BitBtn5");
+        window.type(name);
+        oursMs.push_back(window.pressAndCommit("BitBtn7"));
+        const Clock::time_point start = Clock::now();
+        baseline.inTransaction("Artista",
+                               QStringLiteral("INSERT INTO Artista (Artista) VALUES (?1)"), {name});
+        baselineMs.push_back(msSince(start));
+    }
+    if (DataModule1->Artista->State() != tables::TableState::Browse)
+        failWith(QStringLiteral("after Gravar the table Artista is not browsing"));
+    reportFigure(QStringLiteral("artist window: save an inserted artist (goal 100 ms)"), oursMs,
+                 baselineMs);
+    watcher.checkNoBox();
+
+    // The rename cascade, back and forth between two names.
+    oursMs.clear();
+    baselineMs.clear();
+    const QString otherName = renamed.name.left(30) + QStringLiteral(" (novo)");
+    for (int round = 0; round < reps; ++round) {
+        const QString from = round % 2 ? otherName : renamed.name;
+        const QString to = round % 2 ? renamed.name : otherName;
+        Window::select(from);
+        window.press("BitBtn2");
+        window.type(to);
+        oursMs.push_back(window.pressAndCommit("BitBtn7"));
+        if (!cdsOf(to) || cdsOf(from))
+            failWith(QStringLiteral("the rename did not reach the CDs of ") + from);
+        const std::int64_t rowid = baseline.artistRowid(from);
+        const Clock::time_point start = Clock::now();
+        baseline.inTransaction("Artista",
+                               QStringLiteral("UPDATE Artista SET Artista = ?1 WHERE rowid = ?2"),
+                               {to}, rowid);
+        baseline.inTransaction(
+            "CD", QStringLiteral("UPDATE CD SET Artista = ?1 WHERE Artista = ?2 COLLATE PTBR"),
+            {to, from});
+        baseline.inTransaction(
+            "Musica",
+            QStringLiteral("UPDATE Musica SET Artista = ?1 WHERE Artista = ?2 COLLATE PTBR"),
+            {to, from});
+        baselineMs.push_back(msSince(start));
+    }
+    reportFigure(QStringLiteral("artist window: rename cascade of %1 CDs and %2 songs (goal 50 ms)")
+                     .arg(renamed.cds)
+                     .arg(renamed.songs),
+                 oursMs, baselineMs);
+    watcher.checkNoBox();
+
+    // The delete cascade, of a different artist of about the same size each round, timed from
+    // the answer to the question.
+    oursMs.clear();
+    baselineMs.clear();
+    for (const Artist& artist : deleted) {
+        Window::select(artist.name);
+        watcher.answered.reset();
+        window.press("BitBtn6");
+        tables::commitscheduler::commitAll();
+        const Clock::time_point end = Clock::now();
+        if (!watcher.answered) failWith(QStringLiteral("Apagar asked nothing"));
+        oursMs.push_back(
+            std::chrono::duration<double, std::milli>(end - *watcher.answered).count());
+        if (cdsOf(artist.name))
+            failWith(QStringLiteral("the CDs of %1 are still there").arg(artist.name));
+        const std::int64_t rowid = baseline.artistRowid(artist.name);
+        const Clock::time_point start = Clock::now();
+        baseline.inTransaction("Artista", QStringLiteral("DELETE FROM Artista WHERE rowid = ?1"),
+                               {}, rowid);
+        baseline.inTransaction(
+            "CD", QStringLiteral("DELETE FROM CD WHERE Artista = ?1 COLLATE PTBR"), {artist.name});
+        baseline.inTransaction("Musica",
+                               QStringLiteral("DELETE FROM Musica WHERE Artista = ?1 COLLATE PTBR"),
+                               {artist.name});
+        baselineMs.push_back(msSince(start));
+    }
+    reportFigure(QStringLiteral("artist window: delete cascade of %1 CDs and %2 songs (goal 50 ms)")
+                     .arg(countRange(deleted, &Artist::cds), countRange(deleted, &Artist::songs)),
+                 oursMs, baselineMs);
+    watcher.checkNoBox();
+}
+
+}  // namespace artistwindowbench
