@@ -19,6 +19,7 @@
 #include "platform/help/helpviewer.h"
 #include "program.h"
 #include "registers/artistaform.h"
+#include "registers/cdform.h"
 #include "windowarrangement.h"
 
 TFormPrincipal* FormPrincipal = nullptr;
@@ -171,7 +172,15 @@ void TFormPrincipal::Artista1Click() {
 
 // The CD register, the loans, the search and the listings open their windows once those exist;
 // until then their commands are in place and open nothing.
-void TFormPrincipal::CD1Click() {}
+// Also the tool-bar button BitBtn2.
+void TFormPrincipal::CD1Click() {
+    auto* form = new TCDForm;
+    form->setCommand(BitBtn2, CD1);
+    common::openChild(area_, form, QSize(TCDForm::kWidth, TCDForm::kHeight), true);
+    CD1->setEnabled(false);
+    BitBtn2->setEnabled(false);
+}
+
 void TFormPrincipal::Retirada1Click() {}
 void TFormPrincipal::Retorno1Click() {}
 void TFormPrincipal::Pesquisa1Click() {}

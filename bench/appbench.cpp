@@ -13,12 +13,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -48,6 +50,7 @@
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/sqlitedb.h"
 #include "platform/tables/tablefile.h"
+#include "registers/cdform.h"
 
 namespace {
 
@@ -278,6 +281,62 @@ std::map<QString, std::unique_ptr<rawsql::Db>> openBaseline(const QDir& dir) {
     return dbs;
 }
 
+// The CD window's figures, each with its goal in ms.
+const char* const kCdWindowFigures[] = {
+    "CD window: open it, set up and painted",
+    "CD window: navigator Next",
+    "CD window: save a new CD",
+    "CD window: save an edited CD with its song-title cascade",
+    "CD window: fill the song page of a CD with 20 songs",
+};
+const double kCdWindowGoalsMs[] = {100, 100, 100, 50, 100};
+
+// A CD whose artist and title no other CD has, with exactly `songs` songs under them, letter
+// case included.
+struct CdWithSongs {
+    std::int64_t rowid = 0;
+    QString artist;
+    QString title;
+};
+
+QString textOf(const rawsql::Stmt& statement, int column) {
+    const std::string_view text = statement.text(column);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+CdWithSongs cdWithSongs(rawsql::Db& musica, rawsql::Db& cd, int songs) {
+    rawsql::Stmt groups(musica,
+                        "SELECT Artista, Titulo FROM Musica GROUP BY Artista COLLATE PTBR, "
+                        "Titulo COLLATE PTBR HAVING count(*) = ?1");
+    groups.bindInt(1, songs);
+    rawsql::Stmt exact(musica, "SELECT count(*) FROM Musica WHERE Artista = ?1 AND Titulo = ?2");
+    rawsql::Stmt cds(cd,
+                     "SELECT rowid, Artista = ?1 AND Titulo = ?2 FROM CD "
+                     "WHERE Artista = ?1 COLLATE PTBR AND Titulo = ?2 COLLATE PTBR");
+    while (groups.step()) {
+        const QByteArray artist = textOf(groups, 0).toUtf8(), title = textOf(groups, 1).toUtf8();
+        exact.bind(1, artist.toStdString());
+        exact.bind(2, title.toStdString());
+        const bool allExact = exact.step() && exact.integer(0) == songs;
+        exact.reset();
+        cds.bind(1, artist.toStdString());
+        cds.bind(2, title.toStdString());
+        CdWithSongs found;
+        int count = 0;
+        while (cds.step()) {
+            ++count;
+            if (cds.integer(1)) found.rowid = cds.integer(0);
+        }
+        cds.reset();
+        if (allExact && count == 1 && found.rowid) {
+            found.artist = QString::fromUtf8(artist);
+            found.title = QString::fromUtf8(title);
+            return found;
+        }
+    }
+    failWith(QStringLiteral("the collection has no CD of its own with %1 songs").arg(songs));
+}
+
 struct Options {
     QDir collection;
     QString scratchParent;
@@ -307,6 +366,7 @@ class Bench {
     void indexRebuild();
     void reinitialise();
     void artistWindow();
+    void cdWindow();
 
     Options options_;
     std::unique_ptr<QTemporaryDir> scratch_;
@@ -347,6 +407,11 @@ void Bench::run() {
     if (wanted("index rebuild (fourteen present) vs raw CREATE INDEX")) indexRebuild();
     if (wanted("reinitialise every record")) reinitialise();
     if (wanted("artist window")) artistWindow();
+    for (const char* name : kCdWindowFigures)
+        if (wanted(name)) {
+            cdWindow();
+            break;
+        }
 }
 
 void Bench::startUp() {
@@ -576,6 +641,248 @@ void Bench::artistWindow() {
     const QDir baselineDir = copyOfCollection(QStringLiteral("artist-baseline"));
     artistwindowbench::run(oursDir, baselineDir, options_.reps);
     if (watcher_.unexpected()) failWith(QStringLiteral("the artist window showed an error"));
+    removeCopy(oursDir);
+    removeCopy(baselineDir);
+}
+
+// The CD register open on the collection, each action measured as the user sees it: from the
+// click to the handler's end, the repaint and the commit that follows when the loop next waits.
+// Each baseline is raw SQLite reading or writing the same records in a copy of its own.
+void Bench::cdWindow() {
+    note(QStringLiteral("copying the collection for the CD window"));
+    const QDir oursDir = copyOfCollection(QStringLiteral("cd-ours"));
+    const QDir baselineDir = copyOfCollection(QStringLiteral("cd-baseline"));
+    auto dbs = openBaseline(baselineDir);
+    rawsql::Db& artistaDb = *dbs.at(QStringLiteral("Artista"));
+    rawsql::Db& cdDb = *dbs.at(QStringLiteral("CD"));
+    rawsql::Db& musicaDb = *dbs.at(QStringLiteral("Musica"));
+    const CdWithSongs edited = cdWithSongs(musicaDb, cdDb, 12);
+    const CdWithSongs listed = cdWithSongs(musicaDb, cdDb, 20);
+    const int reps = std::max(options_.reps, 5) * 2;
+    const int unexpectedBefore = watcher_.unexpected();
+    std::vector<double> ours[5], baseline[5];
+
+    {
+        ProgramRun program(oursDir);
+        program.start();
+        QApplication::setActiveWindow(FormPrincipal);
+        TCDForm* form = nullptr;
+        const auto control = [&form](const char* name) {
+            auto* found = form->findChild<QWidget*>(QLatin1String(name));
+            if (!found) failWith(QStringLiteral("the CD window has no ") + QLatin1String(name));
+            return found;
+        };
+        const auto press = [&](const char* name) {
+            QTest::mouseClick(qobject_cast<QAbstractButton*>(control(name)), Qt::LeftButton);
+        };
+        const auto settled = [] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            tables::commitAll();
+        };
+
+        // Opening: the frame's command, the window's first paint and the set-up after it. The
+        // first opening warms what Qt loads once and is left out.
+        for (int round = -1; round < reps; ++round) {
+            if (form) {
+                QPointer<QMdiSubWindow> closing = form->subWindow();
+                closing->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (closing) failWith(QStringLiteral("the CD window did not close"));
+            }
+            const Clock::time_point begin = Clock::now();
+            FormPrincipal->CD1->trigger();
+            form = FormPrincipal->mdiArea()->findChild<TCDForm*>();
+            if (!form) failWith(QStringLiteral("CD opened no window"));
+            // Hang guard only: the set-up follows the first paint at once.
+            const Clock::time_point giveUp = begin + std::chrono::seconds(30);
+            while (control("BitBtn7")->isEnabled()) {
+                if (Clock::now() > giveUp) failWith(QStringLiteral("the CD window never set up"));
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            }
+            settled();
+            if (round >= 0) ours[0].push_back(msSince(begin));
+        }
+
+        QWidget* next = control("DBNavigator1")->findChild<QWidget*>(QStringLiteral("Next"));
+        for (int round = 0; round < reps; ++round) {
+            const Clock::time_point begin = Clock::now();
+            QTest::mouseClick(qobject_cast<QAbstractButton*>(next), Qt::LeftButton);
+            settled();
+            ours[1].push_back(msSince(begin));
+        }
+
+        const QString someArtist = DataModule1->CDArtista->AsString();
+        for (int round = 0; round < reps; ++round) {
+            press("BitBtn5");
+            DataModule1->CDTitulo->SetAsString(QStringLiteral("Bancada %1").arg(round));
+            DataModule1->CDArtista->SetAsString(someArtist);
+            const Clock::time_point begin = Clock::now();
+            press("BitBtn7");
+            settled();
+            ours[2].push_back(msSince(begin));
+            if (DataModule1->CD->State() != tables::TableState::Browse)
+                failWith(QStringLiteral("Gravar left the new CD pending"));
+        }
+
+        if (!DataModule1->CD->GotoBookmark(edited.rowid))
+            failWith(QStringLiteral("the CD to edit is not in the program's copy"));
+        for (int round = 0; round < reps; ++round) {
+            press("BitBtn2");
+            DataModule1->CDTitulo->SetAsString(round % 2 ? edited.title : edited.title.toUpper());
+            const Clock::time_point begin = Clock::now();
+            press("BitBtn7");
+            settled();
+            ours[3].push_back(msSince(begin));
+        }
+        DataModule1->Musica->SetIndexName(QStringLiteral("iartistatitulo"));
+        int carried = 0;
+        if (DataModule1->Musica->FindKey({edited.artist, edited.title}))
+            for (; !DataModule1->Musica->Eof() &&
+                   DataModule1->MusicaTitulo->AsString() == edited.title;
+                 DataModule1->Musica->Next())
+                ++carried;
+        if (carried != 12)
+            note(
+                QStringLiteral("the song-title cascade left %1 of the 12 songs with the CD's title")
+                    .arg(carried));
+
+        auto* pages = qobject_cast<QTabWidget*>(control("PageControl1"));
+        auto* list = qobject_cast<QListWidget*>(control("ListBox1"));
+        if (!DataModule1->CD->GotoBookmark(listed.rowid))
+            failWith(QStringLiteral("the CD to list is not in the program's copy"));
+        for (int round = 0; round < reps; ++round) {
+            const Clock::time_point begin = Clock::now();
+            pages->setCurrentIndex(1);
+            settled();
+            ours[4].push_back(msSince(begin));
+            if (list->count() != 20)
+                failWith(
+                    QStringLiteral("the song page listed %1 songs, not 20").arg(list->count()));
+            pages->setCurrentIndex(0);
+            settled();
+        }
+    }
+    if (watcher_.unexpected() > unexpectedBefore)
+        failWith(QStringLiteral("the CD window showed a box"));
+
+    // The same reads and writes in raw SQLite.
+    {
+        rawsql::Stmt firstArtist(artistaDb,
+                                 "SELECT rowid, Artista FROM Artista ORDER BY rowid LIMIT 1");
+        rawsql::Stmt artists(artistaDb, "SELECT Artista FROM Artista ORDER BY rowid");
+        rawsql::Stmt firstCd(cdDb,
+                             "SELECT rowid, * FROM CD ORDER BY Titulo COLLATE PTBR, rowid LIMIT 1");
+        for (int round = 0; round < reps; ++round) {
+            const Clock::time_point begin = Clock::now();
+            while (firstArtist.step()) (void)firstArtist.text(1);
+            while (firstCd.step()) (void)firstCd.text(1);
+            QStringList names;
+            while (artists.step()) names << textOf(artists, 0);
+            baseline[0].push_back(msSince(begin));
+            firstArtist.reset();
+            firstCd.reset();
+            artists.reset();
+        }
+    }
+    {
+        rawsql::Stmt first(
+            cdDb, "SELECT rowid, Titulo FROM CD ORDER BY Titulo COLLATE PTBR, rowid LIMIT 1");
+        rawsql::Stmt step(cdDb,
+                          "SELECT * FROM (SELECT rowid, * FROM CD WHERE Titulo = ?1 COLLATE PTBR "
+                          "AND rowid > ?2 ORDER BY rowid LIMIT 1) UNION ALL SELECT * FROM "
+                          "(SELECT rowid, * FROM CD WHERE Titulo > ?1 COLLATE PTBR ORDER BY "
+                          "Titulo COLLATE PTBR, rowid LIMIT 1) LIMIT 1");
+        if (!first.step()) failWith(QStringLiteral("the baseline's CD table is empty"));
+        std::int64_t rowid = first.integer(0);
+        QByteArray title = textOf(first, 1).toUtf8();
+        for (int round = 0; round < reps; ++round) {
+            const Clock::time_point begin = Clock::now();
+            step.bind(1, title.toStdString());
+            step.bindInt(2, rowid);
+            if (step.step()) {
+                rowid = step.integer(0);
+                title = textOf(step, 1).toUtf8();
+                for (int c = 2; c < step.columns(); ++c) (void)step.text(c);
+            }
+            step.reset();
+            baseline[1].push_back(msSince(begin));
+        }
+    }
+    {
+        rawsql::Stmt insert(cdDb,
+                            "INSERT INTO CD (Titulo, Aquisicao, Artista, Estilo, Retirada, Numero) "
+                            "VALUES (?1, NULL, ?2, '', 'N', '')");
+        for (int round = 0; round < reps; ++round) {
+            const Clock::time_point begin = Clock::now();
+            cdDb.exec("BEGIN IMMEDIATE");
+            insert.bind(1, QStringLiteral("Bancada %1").arg(round).toStdString());
+            insert.bind(2, edited.artist.toStdString());
+            insert.step();
+            insert.reset();
+            cdDb.exec("COMMIT");
+            baseline[2].push_back(msSince(begin));
+        }
+    }
+    {
+        rawsql::Stmt cd(cdDb, "UPDATE CD SET Titulo = ?1 WHERE rowid = ?2");
+        // SQLite's lower() folds A to Z only: the cascade's comparison.
+        rawsql::Stmt songs(musicaDb,
+                           "UPDATE Musica SET Titulo = ?3 WHERE Artista = ?1 COLLATE PTBR AND "
+                           "Titulo = ?2 COLLATE PTBR AND lower(Artista) = lower(?1) AND "
+                           "lower(Titulo) = lower(?2)");
+        QString old = edited.title;
+        for (int round = 0; round < reps; ++round) {
+            const QString now = round % 2 ? edited.title : edited.title.toUpper();
+            const Clock::time_point begin = Clock::now();
+            cdDb.exec("BEGIN IMMEDIATE");
+            cd.bind(1, now.toStdString());
+            cd.bindInt(2, edited.rowid);
+            cd.step();
+            cd.reset();
+            cdDb.exec("COMMIT");
+            musicaDb.exec("BEGIN IMMEDIATE");
+            songs.bind(1, edited.artist.toStdString());
+            songs.bind(2, old.toStdString());
+            songs.bind(3, now.toStdString());
+            songs.step();
+            songs.reset();
+            musicaDb.exec("COMMIT");
+            baseline[3].push_back(msSince(begin));
+            old = now;
+        }
+    }
+    {
+        rawsql::Stmt songs(musicaDb,
+                           "SELECT Artista, Titulo, Musica FROM Musica WHERE Artista = ?1 COLLATE "
+                           "PTBR AND Titulo = ?2 COLLATE PTBR ORDER BY Artista COLLATE PTBR, "
+                           "Titulo COLLATE PTBR, rowid");
+        for (int round = 0; round < reps; ++round) {
+            const Clock::time_point begin = Clock::now();
+            songs.bind(1, listed.artist.toStdString());
+            songs.bind(2, listed.title.toStdString());
+            QStringList lines;
+            while (songs.step()) lines << textOf(songs, 2);
+            songs.reset();
+            baseline[4].push_back(msSince(begin));
+        }
+    }
+    dbs.clear();
+
+    QStringList missed;
+    for (int i = 0; i < 5; ++i) {
+        if (!wanted(kCdWindowFigures[i])) continue;
+        report(kCdWindowFigures[i], median(ours[i]), median(baseline[i]));
+        if (median(ours[i]) > kCdWindowGoalsMs[i])
+            missed << QStringLiteral("%1 (%2 ms, goal %3 ms)")
+                          .arg(QLatin1String(kCdWindowFigures[i]), formatMs(median(ours[i])))
+                          .arg(kCdWindowGoalsMs[i]);
+    }
+    std::printf(
+        "CD window, goals (save with the cascade under 50 ms, the others under 100 ms): %s\n",
+        missed.isEmpty()
+            ? "all met"
+            : qPrintable(QStringLiteral("missed: ") + missed.join(QStringLiteral("; "))));
+    std::fflush(stdout);
     removeCopy(oursDir);
     removeCopy(baselineDir);
 }

@@ -1,12 +1,13 @@
 // Takes the screenshots of the README: the main frame with the index rebuild of a first start,
-// the frame, the About window and the artist window. Run it under Xvfb through
-// scripts/screenshots.sh.
+// the frame, the About window, the artist window, and the CD window's two pages on a few CDs and
+// songs. Run it under Xvfb through scripts/screenshots.sh.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <cstdio>
 
@@ -15,6 +16,7 @@
 #include "common/errorreport.h"
 #include "data/datamodule.h"
 #include "data/indexaform.h"
+#include "registers/cdform.h"
 #include "support/collectionfolder.h"
 
 namespace {
@@ -22,6 +24,29 @@ void save(QWidget* widget, const QString& path) {
     const QPixmap shot = widget->grab();
     if (!shot.save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
     std::printf("%s\n", qPrintable(path));
+}
+
+void add(tables::Table* table, const QStringList& fields, const QStringList& values) {
+    table->Append();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        table->FieldByName(fields[i]).SetAsString(values[i]);
+    table->Post();
+}
+
+// A small collection: three artists, a CD of each, the songs of the first CD in title order.
+void addCollection() {
+    for (const char* artist : {"Lia Torres", "Banda Maré Alta", "Quarteto Sereno"})
+        add(DataModule1->Artista, {"artista"}, {QString::fromUtf8(artist)});
+    const QStringList cdFields = {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"};
+    add(DataModule1->CD, cdFields,
+        {"Lia Torres", "Canções de Abril", "12", "05/03/24", "MPB", "N"});
+    add(DataModule1->CD, cdFields,
+        {"Banda Maré Alta", "Ventos do Sul", "7", "18/11/23", "Rock", "S"});
+    add(DataModule1->CD, cdFields,
+        {"Quarteto Sereno", "Noites de Choro", "3", "02/02/22", "Choro", "N"});
+    for (const char* song : {"Manhã de sol", "Abril", "Rio das Pedras", "Última carta", "Varanda"})
+        add(DataModule1->Musica, {"artista", "titulo", "musica"},
+            {"Lia Torres", "Canções de Abril", QString::fromUtf8(song)});
 }
 }  // namespace
 
@@ -62,6 +87,21 @@ int main(int argc, char** argv) {
     FormPrincipal->Artista1->trigger();
     QTest::qWait(200);
     save(FormPrincipal, out + QStringLiteral("/artista.png"));
+
+    for (QMdiSubWindow* window : FormPrincipal->mdiArea()->subWindowList()) window->close();
+    QTest::qWait(100);
+
+    addCollection();
+    // Active, as under a desktop's window manager: the song page is read when the focus enters it.
+    QApplication::setActiveWindow(FormPrincipal);
+    FormPrincipal->CD1->trigger();
+    QTest::qWait(200);
+    save(FormPrincipal, out + QStringLiteral("/cd.png"));
+    if (auto* pages =
+            FormPrincipal->mdiArea()->findChild<QTabWidget*>(QStringLiteral("PageControl1")))
+        pages->setCurrentIndex(1);
+    QTest::qWait(200);
+    save(FormPrincipal, out + QStringLiteral("/cd-musicas.png"));
 
     Program::shutdown();
     return 0;

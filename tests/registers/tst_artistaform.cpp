@@ -98,6 +98,7 @@ class ArtistWindow {
         QVERIFY(form);
         QVERIFY(waitUntil(
             [this] { return FormPrincipal->mdiArea()->activeSubWindow() == form->subWindow(); }));
+        rest();
         edit = control<controls::DBEdit>("DBEdit1");
         navigator = control<controls::DBNavigator>("DBNavigator1");
     }
@@ -129,12 +130,18 @@ class ArtistWindow {
         QPushButton* button = control<QPushButton>(buttonNamed(caption));
         QVERIFY2(button && button->isEnabled(), qPrintable(caption));
         QTest::mouseClick(button, Qt::LeftButton);
+        rest();
     }
 
     void navigate(const char* name) {
         QTest::mouseClick(navigator->findChild<QAbstractButton*>(QLatin1String(name)),
                           Qt::LeftButton);
+        rest();
     }
+
+    // Bound controls show the table's moves once the handler has returned and the loop runs:
+    // what the user sees after an action.
+    static void rest() { QCoreApplication::processEvents(); }
 
     // Replaces what the field shows by `text`, as the user does.
     void type(const QString& text) {
