@@ -190,6 +190,7 @@ void Table::Close() {
     state_ = TableState::Inactive;
     editValues_.clear();
     editNulls_.clear();
+    editSet_.clear();
     modified_ = false;
     hasCurrent_ = false;
     eof_ = bof_ = true;

@@ -148,6 +148,7 @@ private:
     void writeRecord();
     void dropRecord();
     void bindEditValues(Statement& statement) const;
+    void updateRecord();
     std::string storedValue(const Field& field) const;
 
     void notifyDataSetChanged();
@@ -179,6 +180,7 @@ private:
 
     std::vector<QString> editValues_;
     std::vector<char> editNulls_;
+    std::vector<char> editSet_;  // the fields given a value since the editing began
     bool modified_ = false;
     RawRow beforeInsert_;
     bool hadCurrentBeforeInsert_ = false;

@@ -1,6 +1,9 @@
 // Changing a table: the edit buffer, settling, posting, cancelling and deleting.
 #include <QDate>
+#include <QStringList>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include "datasource.h"
 #include "shortdate.h"
@@ -84,6 +87,7 @@ void Table::setFieldText(Field& field, const QString& text) {
         editNulls_[position] = 0;
         editValues_[position] = cutToWidth(text, field.Size());
     }
+    if (!editSet_.empty()) editSet_[position] = 1;
     modified_ = true;
     notifyFieldChanged(&field);
 }
@@ -94,6 +98,7 @@ void Table::clearField(Field& field) {
     const size_t position = size_t(field.position());
     editValues_[position].clear();
     editNulls_[position] = field.DataType() == FieldType::Date ? 1 : 0;
+    if (!editSet_.empty()) editSet_[position] = 1;
     modified_ = true;
     notifyFieldChanged(&field);
 }
@@ -105,6 +110,7 @@ void Table::Append() {
     hadCurrentBeforeInsert_ = hasCurrent_;
     editValues_.assign(fields_.size(), QString());
     editNulls_.assign(fields_.size(), 0);
+    editSet_.clear();
     for (Field* field : fields_)
         if (field->DataType() == FieldType::Date) editNulls_[size_t(field->position())] = 1;
     modified_ = false;
@@ -126,6 +132,7 @@ void Table::Edit() {
         throw TableError(file_->label() + QStringLiteral(": Record/Key deleted"));
     editValues_.assign(fields_.size(), QString());
     editNulls_.assign(fields_.size(), 0);
+    editSet_.assign(fields_.size(), 0);
     for (Field* field : fields_) {
         const size_t position = size_t(field->position());
         const int column = fieldColumns_[position];
@@ -174,6 +181,7 @@ void Table::Cancel() {
         }
         editValues_.clear();
         editNulls_.clear();
+        editSet_.clear();
         modified_ = false;
         setState(TableState::Browse);
         notifyDataSetChanged();
@@ -189,6 +197,38 @@ void Table::bindEditValues(Statement& statement) const {
         else
             statement.bindText(int(position) + 1, editValues_[position]);
     }
+}
+
+// Writes the fields given a value since the editing began (all of them when none was: a Post
+// without changes still writes the record). Leaving the other columns out of the statement
+// spares SQLite the upkeep of the indexes over them.
+void Table::updateRecord() {
+    const bool some = std::find(editSet_.begin(), editSet_.end(), 1) != editSet_.end();
+    if (!some) {
+        SharedFile::Lease update = file_->statement(updateSql_);
+        bindEditValues(*update);
+        update->bindInt(int(fields_.size()) + 1, current_.rowid);
+        update->run();
+        return;
+    }
+    QStringList assignments;
+    for (size_t position = 0; position < fields_.size(); ++position)
+        if (editSet_[position])
+            assignments << quotedIdentifier(file_->columns()[size_t(fieldColumns_[position])].name) +
+                               QStringLiteral(" = ?");
+    SharedFile::Lease update = file_->statement(
+        QStringLiteral("UPDATE ") + quotedIdentifier(file_->sqlTable()) + QStringLiteral(" SET ") +
+        assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE rowid = ?"));
+    int parameter = 1;
+    for (size_t position = 0; position < fields_.size(); ++position) {
+        if (!editSet_[position]) continue;
+        if (editNulls_[position] && fields_[position]->DataType() == FieldType::Date)
+            update->bindNull(parameter++);
+        else
+            update->bindText(parameter++, editValues_[position]);
+    }
+    update->bindInt(parameter, current_.rowid);
+    update->run();
 }
 
 void Table::writeRecord() {
@@ -230,12 +270,7 @@ void Table::writeRecord() {
     } else {
         const std::vector<std::string> keysBefore = keyValues(current_);
         const std::vector<bool> nullsBefore = keyNulls(current_);
-        {
-            SharedFile::Lease update = file_->statement(updateSql_);
-            bindEditValues(*update);
-            update->bindInt(int(fields_.size()) + 1, current_.rowid);
-            update->run();
-        }
+        updateRecord();
         if (sqlite3_changes(file_->db()) == 0)
             throw TableError(file_->label() + QStringLiteral(": Record/Key deleted"));
         file_->wrote();
@@ -250,6 +285,7 @@ void Table::writeRecord() {
     ahead_.generation = file_->generation();
     editValues_.clear();
     editNulls_.clear();
+    editSet_.clear();
     modified_ = false;
     eof_ = bof_ = false;
     setState(TableState::Browse);
@@ -278,6 +314,7 @@ void Table::Delete() {
     if (removed) file_->countChanged(-1);
     editValues_.clear();
     editNulls_.clear();
+    editSet_.clear();
     modified_ = false;
     setState(TableState::Browse);
 
