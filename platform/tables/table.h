@@ -134,7 +134,8 @@ private:
     // Reading.
     void loadRows(const OrderedQuery& query, const std::vector<std::string>& keys,
                   std::int64_t rowid, size_t limit, ReadAhead& into);
-    bool readAhead();
+    // `firstBatch`: the rows read when nothing was read ahead before; later batches double.
+    bool readAhead(size_t firstBatch);
     bool readBackward(RawRow& into);
     bool readRow(std::int64_t rowid, RawRow& into);
     void appendRow(const Statement& statement, ReadAhead& into) const;

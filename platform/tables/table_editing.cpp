@@ -325,7 +325,9 @@ void Table::Delete() {
     }
     ahead_.generation = file_->generation();
     RawRow previous;
-    if (ahead_.next < ahead_.rows() || readAhead()) {
+    // Where nothing was read ahead (a delete after a search or a bookmark), only the record that
+    // takes the deleted one's place is read, and one more; a run of deletes reads ever more.
+    if (ahead_.next < ahead_.rows() || readAhead(2)) {
         ahead_.take(ahead_.next++, columnCount_, current_);
         eof_ = bof_ = false;
     } else if (readBackward(previous)) {

@@ -60,11 +60,11 @@ bool Table::readRow(std::int64_t rowid, RawRow& into) {
 }
 
 // Fills the read-ahead with the rows that follow the current record.
-bool Table::readAhead() {
+bool Table::readAhead(size_t firstBatch) {
     ahead_.clear();
     ahead_.generation = file_->generation();
     if (!hasCurrent_) return false;
-    aheadLimit_ = aheadLimit_ == 0 ? kFirstBatch : std::min(aheadLimit_ * 2, kLargestBatch);
+    aheadLimit_ = aheadLimit_ == 0 ? firstBatch : std::min(aheadLimit_ * 2, kLargestBatch);
     const std::vector<std::string> keys = keyValues(current_);
     for (const OrderedQuery& branch : cursor_->continuation(true, keyNulls(current_))) {
         loadRows(branch, keys, current_.rowid, aheadLimit_ - ahead_.rows(), ahead_);
@@ -130,7 +130,7 @@ void Table::Next() {
     }
     if (ahead_.generation != file_->generation()) aheadLimit_ = 0;  // stale: start small again
     if (ahead_.generation != file_->generation() || ahead_.next >= ahead_.rows()) {
-        if (!readAhead()) {
+        if (!readAhead(kFirstBatch)) {
             // Controls that show the ends (a navigator) learn that the end was reached.
             if (!eof_) {
                 eof_ = true;
