@@ -98,6 +98,15 @@ public:
     std::optional<Bookmark> GetBookmark() const;
     bool GotoBookmark(Bookmark bookmark);
 
+    // Gives `field` the value `text` in each record noted, as going to it, Edit, setting the
+    // field and Post would, and deletes the records noted, as going to each and Delete would;
+    // without making each record current in turn. Records already gone are skipped. The table
+    // stays on its current record, read again, or goes to its first record when that one was
+    // deleted.
+    void SetFieldOfRecords(const std::vector<Bookmark>& records, Field& field,
+                           const QString& text);
+    void DeleteRecords(const std::vector<Bookmark>& records);
+
     Field& FieldByName(const QString& name);
     Field* FindField(const QString& name) const;
     int RecordCount();
@@ -150,7 +159,12 @@ private:
     void dropRecord();
     void bindEditValues(Statement& statement) const;
     void updateRecord();
-    std::string storedValue(const Field& field) const;
+    struct StoredValue {
+        QString text;
+        bool isNull = false;
+    };
+    static StoredValue storedValueOf(const Field& field, const QString& text);
+    void afterBulkWrite();
 
     void notifyDataSetChanged();
     void notifyFieldChanged(Field* field);

@@ -68,25 +68,24 @@ bool Table::fieldIsNull(const Field& field) const {
     return current_.nulls[size_t(column)] || current_.value(column).empty();
 }
 
+// What a field given `text` stores: a date as ISO text (NULL when blank), other text cut to the
+// field's width.
+Table::StoredValue Table::storedValueOf(const Field& field, const QString& text) {
+    if (field.DataType() != FieldType::Date) return {cutToWidth(text, field.Size()), false};
+    const ShortDateFormat format = ShortDateFormat::program();
+    if (isBlankDate(text, format.separator)) return {QString(), true};
+    const auto date = convertShortDate(text, format, QDate::currentDate());
+    if (!date) throw TableError(messages::invalidDate.arg(text));
+    return {date->toString(Qt::ISODate), false};
+}
+
 void Table::setFieldText(Field& field, const QString& text) {
     if (state_ != TableState::Edit && state_ != TableState::Insert)
         throw TableError(messages::notEditing);
     const size_t position = size_t(field.position());
-    if (field.DataType() == FieldType::Date) {
-        const ShortDateFormat format = ShortDateFormat::program();
-        if (isBlankDate(text, format.separator)) {
-            editNulls_[position] = 1;
-            editValues_[position].clear();
-        } else {
-            const auto date = convertShortDate(text, format, QDate::currentDate());
-            if (!date) throw TableError(messages::invalidDate.arg(text));
-            editNulls_[position] = 0;
-            editValues_[position] = date->toString(Qt::ISODate);
-        }
-    } else {
-        editNulls_[position] = 0;
-        editValues_[position] = cutToWidth(text, field.Size());
-    }
+    StoredValue stored = storedValueOf(field, text);
+    editNulls_[position] = stored.isNull ? 1 : 0;
+    editValues_[position] = std::move(stored.text);
     if (!editSet_.empty()) editSet_[position] = 1;
     modified_ = true;
     notifyFieldChanged(&field);

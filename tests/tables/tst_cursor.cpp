@@ -1,4 +1,6 @@
 // Orders, keyed search and reading ahead: what a walk with First/Next sees.
+#include <map>
+
 #include "platform/tables/cursorsql.h"
 #include "platform/tables/tableerror.h"
 #include "tablefixture.h"
@@ -23,6 +25,7 @@ private slots:
     void addIndexReplacesAndKeepsOrder();
     void cursorQueriesUseTheIndex();
     void bookmarks();
+    void writingRecordsNotedByBookmark();
 };
 
 void Cursor::noIndexMeansInsertionOrder() {
@@ -332,6 +335,63 @@ void Cursor::bookmarks() {
     QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Bia"));
     table->Append();
     QVERIFY(!table->GetBookmark());
+}
+
+// Rewriting and deleting records noted by bookmark write what going to each and editing or
+// deleting it writes; the table object and another one on the file see the file as it now is.
+void Cursor::writingRecordsNotedByBookmark() {
+    TableFixture fixture;
+    auto table = fixture.open();
+    auto other = fixture.open(false, false);
+    TableFixture::add(*table, {{"Ana", "Rio", ""}, {"Bia", "Natal", ""}, {"Caio", "Rio", ""},
+                               {"Davi", "Recife", ""}, {"Eva", "Rio", ""}});
+    table->SetIndexName(QStringLiteral("inome"));
+    other->SetIndexName(QStringLiteral("inome"));
+    other->First();
+    other->Next();
+    std::map<QString, Table::Bookmark> marks;
+    for (table->First(); !table->Eof(); table->Next())
+        marks[table->FieldByName(QStringLiteral("nome")).AsString()] = *table->GetBookmark();
+
+    // A pending edit is settled first; a text is cut to the field's width; a record given twice
+    // is written once; the current record shows what it now holds.
+    QVERIFY(table->GotoBookmark(marks["Caio"]));
+    table->Edit();
+    table->FieldByName(QStringLiteral("cidade")).SetAsString(QStringLiteral("Olinda"));
+    table->SetFieldOfRecords({marks["Eva"], marks["Caio"], marks["Ana"], marks["Caio"]},
+                             table->FieldByName(QStringLiteral("cidade")),
+                             QStringLiteral("São Luís do Maranhão"));
+    QCOMPARE(table->State(), tables::TableState::Browse);
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Caio"));
+    QCOMPARE(table->FieldByName(QStringLiteral("cidade")).AsString(), QStringLiteral("São Luís d"));
+    // The other object's walk on from Bia, read ahead before the writes, reads the file again.
+    QStringList cities;
+    for (; !other->Eof(); other->Next())
+        cities << other->FieldByName(QStringLiteral("cidade")).AsString();
+    QCOMPARE(cities, names("Natal,São Luís d,Recife,São Luís d"));
+
+    // Deleting the current record among others leaves the table on its first record; a record
+    // gone already is skipped; the count follows.
+    QCOMPARE(table->RecordCount(), 5);
+    table->DeleteRecords({marks["Caio"], marks["Ana"]});
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Bia"));
+    QCOMPARE(table->RecordCount(), 3);
+    QVERIFY(table->GotoBookmark(marks["Davi"]));
+    table->DeleteRecords({marks["Ana"], marks["Eva"]});
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Davi"));
+    QCOMPARE(table->RecordCount(), 2);
+    QCOMPARE(TableFixture::walk(*other), names("Bia,Davi"));
+    table->DeleteRecords({marks["Bia"], marks["Davi"]});
+    QVERIFY(table->Eof());
+    QVERIFY(table->IsEmpty());
+
+    // A field of another table object is refused before anything is written.
+    TableFixture::add(*table, {{"Ana", "Rio", ""}});
+    QVERIFY_THROWS_EXCEPTION(
+        tables::TableError,
+        table->SetFieldOfRecords({*table->GetBookmark()}, other->FieldByName(QStringLiteral("cidade")),
+                                 QStringLiteral("Natal")));
+    QCOMPARE(table->FieldByName(QStringLiteral("cidade")).AsString(), QStringLiteral("Rio"));
 }
 
 QTEST_GUILESS_MAIN(Cursor)

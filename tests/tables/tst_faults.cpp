@@ -82,6 +82,7 @@ private slots:
     void failedOperationLeavesTheTableAsItWas();
     void failedIndexChangeThenNextAndDelete();
     void failedIndexBuildKeepsTheOldIndex();
+    void fullDiskDuringABulkRewrite();
 };
 
 void Faults::failedCommitReportedOnceAndSettled() {
@@ -290,6 +291,45 @@ void Faults::failedIndexBuildKeepsTheOldIndex() {
     QCOMPARE(index->columns, QStringList{QStringLiteral("Nome")});
     QCOMPARE(TableFixture::walk(*table).size(), 2000);
     tables::commitAll();
+}
+
+// A rewrite of many records that runs out of room stops with the file's error; the table walks
+// on, and once there is room the records are rewritten and committed.
+void Faults::fullDiskDuringABulkRewrite() {
+    TableFixture fixture;
+    auto table = fixture.open();
+    for (int i = 0; i < 2000; ++i) {
+        table->Append();
+        table->FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("N%1").arg(i));
+        table->Post();
+    }
+    tables::commitAll();
+    std::vector<Table::Bookmark> all;
+    for (table->First(); !table->Eof(); table->Next()) all.push_back(*table->GetBookmark());
+    table->SetIndexName(QStringLiteral("inome"));
+    table->First();
+    limitPages(QStringLiteral("Pessoas.db"), 0);
+    try {
+        table->SetFieldOfRecords(all, table->FieldByName(QStringLiteral("cidade")),
+                                 QStringLiteral("Vitória da Conquista"));
+        QFAIL("the rewrite was expected to run out of room");
+    } catch (const TableError& error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("Pessoas.db: ")),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("N0"));
+    QCOMPARE(TableFixture::walk(*table).size(), 2000);
+    limitPages(QStringLiteral("Pessoas.db"), 100000);
+    table->SetFieldOfRecords(all, table->FieldByName(QStringLiteral("cidade")),
+                             QStringLiteral("Vitória da Conquista"));
+    tables::commitAll();
+    int rewritten = 0;
+    for (table->First(); !table->Eof(); table->Next())
+        rewritten += table->FieldByName(QStringLiteral("cidade")).AsString() ==
+                     QStringLiteral("Vitória da");
+    QCOMPARE(rewritten, 2000);
+    table->Close();
+    QCOMPARE(committedNames(fixture.path()).size(), 2000);
 }
 
 QTEST_GUILESS_MAIN(Faults)
