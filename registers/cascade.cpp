@@ -71,18 +71,13 @@ void deleteByWalk(tables::Table& table, const Cascade& cascade) {
 }
 
 void rewrite(tables::Table& table, const Cascade& cascade) {
-    for (tables::Table::Bookmark record : matchingRecords(table, cascade)) {
-        table.GotoBookmark(record);
-        table.Edit();
-        table.FieldByName(cascade.field).SetAsString(cascade.value);
-        table.Post();
-    }
+    table.SetFieldOfRecords(matchingRecords(table, cascade), table.FieldByName(cascade.field),
+                            cascade.value);
     endOfWalk(table, cascade.walkIndex);
 }
 
 void remove(tables::Table& table, const Cascade& cascade) {
-    for (tables::Table::Bookmark record : matchingRecords(table, cascade))
-        if (table.GotoBookmark(record)) table.Delete();
+    table.DeleteRecords(matchingRecords(table, cascade));
     endOfWalk(table, cascade.walkIndex);
 }
 
