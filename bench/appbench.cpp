@@ -1,7 +1,7 @@
 // sonorelo-appbench DIR: the figures of the whole program on a generated collection, each beside
 // a baseline measured in the same run. The start-up is set against the same start on empty
-// table files; the walk of every CD under a window of bound controls against the same walk with
-// no control bound; the index rebuild, the reinitialise and the register windows' actions against
+// table files; the walk of every CD with the CD window open against the same walk with
+// no window open; the index rebuild, the reinitialise and the register windows' actions against
 // raw SQLite doing the same work (same pragmas, the collation registered, one transaction per
 // file, the commit included).
 // One line per figure on standard output, as sonorelo-bench prints them:
@@ -63,7 +63,7 @@ using figures::report;
 
 constexpr double kMemoryGoalMb = 100;
 constexpr double kStartGoalMs = 500;
-constexpr char kBoundWalk[] = "walk all CDs with four bound controls shown";
+constexpr char kBoundWalk[] = "walk all CDs with the CD window open";
 
 [[noreturn]] void failWith(const QString& text) { throw std::runtime_error(text.toStdString()); }
 
@@ -458,7 +458,7 @@ void Bench::startUp() {
     removeCopy(empty);
 }
 
-// Each round walks every CD once with the window of bound controls open and once with no window;
+// Each round walks every CD once with the CD window open and once with no window;
 // the first round of each is left out of the medians.
 void Bench::walkWithBoundControls() {
     const QDir dir = copyOfCollection(QStringLiteral("walk-controls"));
@@ -471,14 +471,17 @@ void Bench::walkWithBoundControls() {
         for (int round = -1; round < options_.reps; ++round) {
             double o = 0;
             {
-                boundwalk::CdWindow window(FormPrincipal->mdiArea());
+                boundwalk::CdWindow window;
                 const int redisplaysBefore = window.redisplays();
                 o = boundwalk::walkAllCds(*DataModule1->CD, &oursRows);
                 for (const QString& problem : window.problems())
-                    note(QStringLiteral("walk with bound controls: %1").arg(problem));
-                if (const int redisplays = window.redisplays() - redisplaysBefore; redisplays > 4)
-                    note(QStringLiteral("walk with bound controls: %1 redisplays of four controls")
-                             .arg(redisplays));
+                    note(QStringLiteral("walk with the CD window open: %1").arg(problem));
+                if (const int redisplays = window.redisplays() - redisplaysBefore;
+                    redisplays > window.boundControls())
+                    note(QStringLiteral("walk with the CD window open: %1 redisplays of %2 bound "
+                                        "controls")
+                             .arg(redisplays)
+                             .arg(window.boundControls()));
             }
             QCoreApplication::processEvents();
             const double b = boundwalk::walkAllCds(*DataModule1->CD, &baselineRows);
@@ -487,7 +490,7 @@ void Bench::walkWithBoundControls() {
             baselineMs.push_back(b);
         }
         if (oursRows != baselineRows || oursRows != DataModule1->CD->RecordCount())
-            note(QStringLiteral("walk with bound controls: visited %1 CDs, without %2")
+            note(QStringLiteral("walk with the CD window open: visited %1 CDs, without %2")
                      .arg(oursRows)
                      .arg(baselineRows));
         if (watcher_.unexpected()) failWith(QStringLiteral("the walk showed an error"));

@@ -3,43 +3,34 @@
 #include <QPointer>
 #include <QStringList>
 
-class QMdiArea;
-class QMdiSubWindow;
-
-namespace controls {
-class DBEdit;
-class DBLookupComboBox;
-class DBNavigator;
-}  // namespace controls
-
 namespace tables {
 class Table;
 }
 
-// The figure "walk all CDs with four bound controls shown": a child window of the frame with an
-// edit on CDTitulo, an edit on CDAquisicao, a lookup of CDArtista listing ArtistaSource and a
-// navigator on CDSource, as the CD window binds them, open while a handler walks every CD.
+class TCDForm;
+
+// The figure "walk all CDs with the CD window open": the CD register opened from the frame's
+// menu item, set up, and left open while a handler walks every CD, against the same walk with
+// no window open.
 namespace boundwalk {
 
-// The window, opened in the frame's area and shown with its list read; closed when it goes.
+// The CD register as the user opens it, closed when this goes.
 class CdWindow {
   public:
-    explicit CdWindow(QMdiArea* area);
+    CdWindow();
     ~CdWindow();
     CdWindow(const CdWindow&) = delete;
     CdWindow& operator=(const CdWindow&) = delete;
 
-    // What the controls show that they should not, now that the table is at rest.
+    // What the page "CD" shows that it should not, now that the table is at rest.
     QStringList problems() const;
-    // The redisplays of the four controls together, so far.
+    // The redisplays of the window's bound controls together, so far.
     int redisplays() const;
+    // How many bound controls the window has.
+    int boundControls() const;
 
   private:
-    QPointer<QMdiSubWindow> sub_;
-    controls::DBEdit* titulo_;
-    controls::DBEdit* aquisicao_;
-    controls::DBLookupComboBox* artista_;
-    controls::DBNavigator* navigator_;
+    QPointer<TCDForm> form_;
 };
 
 // First, Next until Eof, as a handler's loop; then the event loop comes to rest (bound controls
