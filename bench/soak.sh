@@ -60,16 +60,16 @@ while [ "$i" -lt "$runs" ]; do
     mkdir -p "$run/collection"
     "$bin/sonorelo-tables" create "$run/collection" >/dev/null
 
-    seed=$(random)
+    sequence=$(random)
     delay=$((50 + $(random) % 1451))
-    "$bin/sonorelo-soakchild" "$run/collection" "$run/journal" "$seed" 2>"$run/child.log" &
+    "$bin/sonorelo-soakchild" "$run/collection" "$run/journal" "$sequence" 2>"$run/child.log" &
     child=$!
     sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
     kill -KILL "$child" 2>/dev/null || true
     status=0
     # (the shell would say "Killed")
     wait "$child" 2>/dev/null || status=$?
-    what="run $i (seed $seed, killed after $delay ms)"
+    what="run $i (sequence $sequence, killed after $delay ms)"
 
     keep=0
     if [ "$status" -ne 137 ]; then  # 128 + SIGKILL: anything else means it stopped by itself

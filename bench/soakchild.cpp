@@ -1,4 +1,4 @@
-// sonorelo-soakchild DIR JOURNAL SEED
+// sonorelo-soakchild DIR JOURNAL SEQUENCE
 //
 // The working half of the crash soak (bench/soak.sh): opens the four tables of the collection
 // in DIR through the data module, exclusively, as the program does, creates the fourteen
@@ -7,6 +7,7 @@
 // engine commits when the loop is about to wait. Before an action touches the files it journals the
 // state in which it will leave every record it touches; once the loop has waited after it, it
 // journals that the action is committed (see soakjournal.h). It runs until it is killed.
+// SEQUENCE is the number its random choices start from, so that a run can be repeated.
 //
 // Every value is within its field's width, dates are within 2000-2029 (so the two-digit year
 // of the short date format is unambiguous), and the field that tells the records of a table
@@ -123,7 +124,8 @@ struct TableModel {
 
 class Soak {
   public:
-    Soak(const QString& journalPath, std::uint32_t seed) : journal_(journalPath), rng_(seed) {}
+    Soak(const QString& journalPath, std::uint32_t sequence)
+        : journal_(journalPath), rng_(sequence) {}
 
     void start();
 
@@ -775,14 +777,14 @@ bool Soak::editLoan() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: sonorelo-soakchild DIR JOURNAL SEED\n");
+        std::fprintf(stderr, "usage: sonorelo-soakchild DIR JOURNAL SEQUENCE\n");
         return 2;
     }
     const QString journal = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
-    bool seedOk = false;
-    const std::uint32_t seed = QString::fromLocal8Bit(argv[3]).toUInt(&seedOk);
-    if (!seedOk || !QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: sonorelo-soakchild DIR JOURNAL SEED\n");
+    bool sequenceOk = false;
+    const std::uint32_t sequence = QString::fromLocal8Bit(argv[3]).toUInt(&sequenceOk);
+    if (!sequenceOk || !QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "usage: sonorelo-soakchild DIR JOURNAL SEQUENCE\n");
         return 2;
     }
     // Dates are typed as day/month/two-digit year, whatever the machine's locale.
@@ -794,7 +796,7 @@ int main(int argc, char** argv) {
     std::optional<Soak> soak;
     QTimer::singleShot(0, [&] {
         try {
-            soak.emplace(journal, seed);
+            soak.emplace(journal, sequence);
             soak->start();
         } catch (const tables::TableError& error) {
             fatal(QStringLiteral("setting up: ") + error.message());

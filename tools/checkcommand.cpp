@@ -9,7 +9,7 @@
 #include "console.h"
 #include "data/catalogue.h"
 #include "platform/tables/collation.h"
-#include "platform/tables/fileinspection.h"
+#include "platform/tables/filecheck.h"
 #include "platform/tables/sqlitedb.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/tables/collation.h"
-#include "platform/tables/fileinspection.h"
+#include "platform/tables/filecheck.h"
 
 namespace tablestool {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "fileinspection.h"
+#include "filecheck.h"
 #include "sqlitedb.h"
 
 struct sqlite3;

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "collation.h"
-#include "fileinspection.h"
+#include "filecheck.h"
 #include "sqlitedb.h"
 #include "tableerror.h"
 

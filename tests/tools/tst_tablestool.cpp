@@ -22,7 +22,7 @@
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "platform/tables/collation.h"
-#include "platform/tables/fileinspection.h"
+#include "platform/tables/filecheck.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/sqlitedb.h"
 #include "platform/tables/table.h"

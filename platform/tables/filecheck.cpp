@@ -1,4 +1,4 @@
-#include "fileinspection.h"
+#include "filecheck.h"
 
 #include <QDir>
 #include <QFile>
