@@ -20,6 +20,9 @@
 #include "program.h"
 #include "registers/artistaform.h"
 #include "registers/cdform.h"
+#include "loans/retiradaform.h"
+#include "loans/retornoform.h"
+#include "search/pesquisaform.h"
 #include "windowarrangement.h"
 
 TFormPrincipal* FormPrincipal = nullptr;
@@ -162,28 +165,33 @@ void TFormPrincipal::connectCommands() {
     both(Ajuda1, BitBtn6, &TFormPrincipal::Ajuda1Click);
 }
 
-void TFormPrincipal::Artista1Click() {
-    auto* form = new TArtistaForm;
-    form->setCommand(BitBtn1, Artista1);
-    common::openChild(area_, form, QSize(TArtistaForm::kWidth, TArtistaForm::kHeight), true);
-    Artista1->setEnabled(false);
-    BitBtn1->setEnabled(false);
+// Opens a function's window as a child of the frame; its command stays disabled while it is open.
+template <class Form>
+void TFormPrincipal::openCommand(QToolButton* button, QAction* item) {
+    auto* form = new Form;
+    form->setCommand(button, item);
+    common::openChild(area_, form, QSize(Form::kWidth, Form::kHeight), true);
+    item->setEnabled(false);
+    button->setEnabled(false);
 }
 
-// The CD register, the loans, the search and the listings open their windows once those exist;
-// until then their commands are in place and open nothing.
+// Also the tool-bar button BitBtn1.
+void TFormPrincipal::Artista1Click() { openCommand<TArtistaForm>(BitBtn1, Artista1); }
+
 // Also the tool-bar button BitBtn2.
-void TFormPrincipal::CD1Click() {
-    auto* form = new TCDForm;
-    form->setCommand(BitBtn2, CD1);
-    common::openChild(area_, form, QSize(TCDForm::kWidth, TCDForm::kHeight), true);
-    CD1->setEnabled(false);
-    BitBtn2->setEnabled(false);
-}
+void TFormPrincipal::CD1Click() { openCommand<TCDForm>(BitBtn2, CD1); }
 
-void TFormPrincipal::Retirada1Click() {}
-void TFormPrincipal::Retorno1Click() {}
-void TFormPrincipal::Pesquisa1Click() {}
+// Also the tool-bar button BitBtn3.
+void TFormPrincipal::Retirada1Click() { openCommand<TRetiradaForm>(BitBtn3, Retirada1); }
+
+// Also the tool-bar button BitBtn4.
+void TFormPrincipal::Retorno1Click() { openCommand<TRetornoform>(BitBtn4, Retorno1); }
+
+// Also the tool-bar button BitBtn10.
+void TFormPrincipal::Pesquisa1Click() { openCommand<TPesquisaform>(BitBtn10, Pesquisa1); }
+
+// The listings preview their pages once the report windows exist; until then their commands
+// are in place and open nothing.
 void TFormPrincipal::CD2Click() {}
 void TFormPrincipal::Retirada2Click() {}
 void TFormPrincipal::Msica1Click() {}
@@ -221,13 +229,7 @@ void TFormPrincipal::Reinicializar1Click() {
     common::openChild(area_, form, QSize(Tbarraform2::kWidth, Tbarraform2::kHeight), false);
 }
 
-void TFormPrincipal::Sobre1Click() {
-    auto* form = new TSobreForm;
-    form->setCommand(BitBtn11, Sobre1);
-    common::openChild(area_, form, QSize(TSobreForm::kWidth, TSobreForm::kHeight), true);
-    Sobre1->setEnabled(false);
-    BitBtn11->setEnabled(false);
-}
+void TFormPrincipal::Sobre1Click() { openCommand<TSobreForm>(BitBtn11, Sobre1); }
 
 void TFormPrincipal::destroyChildren() {
     // Destroyed without their close steps: nothing is enabled or settled.

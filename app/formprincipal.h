@@ -95,6 +95,8 @@ private:
     void connectCommands();
     QToolButton* addButton(const char* name, const char* icon, const QString& hint);
     QAction* addItem(QMenu* menu, const char* name, const QString& caption);
+    template <class Form>
+    void openCommand(QToolButton* button, QAction* item);
     void tile();
     void destroyChildren();
 

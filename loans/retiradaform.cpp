@@ -1,0 +1,122 @@
+#include "retiradaform.h"
+
+#include "common/dialogs.h"
+#include "common/entrykeys.h"
+#include "common/errorreport.h"
+#include "data/datamodule.h"
+#include "loans/titlelist.h"
+#include "platform/controls/keypress.h"
+#include "platform/tables/table.h"
+#include "ui_retiradaform.h"
+
+namespace {
+
+QString loanField(const char* name) {
+    return DataModule1->Retirada->FieldByName(QLatin1String(name)).AsString();
+}
+
+}  // namespace
+
+TRetiradaForm::TRetiradaForm(QWidget* parent)
+    : common::ChildForm(parent), ui(std::make_unique<Ui::TRetiradaForm>()) {
+    ui->setupUi(this);
+    tables::DataSource* source = DataModule1->RetiradaSource;
+    const std::pair<controls::DBEdit*, const char*> edits[] = {
+        {ui->DBEdit1, "Data_Retirada"},
+        {ui->DBEdit2, "Responsavel"},
+        {ui->DBEdit3, "Telefone"},
+        {ui->DBEdit4, "Data_Entrega"},
+    };
+    for (const auto& [edit, field] : edits) {
+        edit->setDataSource(source);
+        edit->setDataField(QLatin1String(field));
+    }
+    ui->combo_titulo->setDataSource(source);
+    ui->combo_titulo->setDataField(QStringLiteral("Titulo"));
+    ui->DBLookupComboBox1->setDataSource(source);
+    ui->DBLookupComboBox1->setDataField(QStringLiteral("Artista"));
+    ui->DBLookupComboBox1->setListSource(DataModule1->ArtistaSource);
+    ui->DBLookupComboBox1->setListField(QStringLiteral("Artista"));
+    ui->DBLookupComboBox1->setKeyField(QStringLiteral("Artista"));
+
+    using common::guarded;
+    connect(ui->DBLookupComboBox1, &controls::DBLookupComboBox::chosen, this,
+            guarded([this] { DBLookupComboBox1Click(); }));
+    connect(ui->BitBtn1, &QPushButton::clicked, this, guarded([this](bool) { BitBtn1Click(); }));
+    controls::setKeyPressHandler(ui->DBEdit1, guarded([this](QChar& key) { DBEdit1KeyPress(key); }));
+    controls::setKeyPressHandler(ui->DBEdit4, guarded([this](QChar& key) { DBEdit4KeyPress(key); }));
+    for (QWidget* control : {static_cast<QWidget*>(ui->DBLookupComboBox1),
+                             static_cast<QWidget*>(ui->combo_titulo),
+                             static_cast<QWidget*>(ui->DBEdit2), static_cast<QWidget*>(ui->DBEdit3)})
+        controls::setKeyPressHandler(
+            control, guarded([control](QChar& key) { common::enterToNext(control, key); }));
+    setFocusPolicy(Qt::ClickFocus);
+    controls::setKeyPressHandler(this, guarded([this](QChar& key) { FormKeyPress(key); }));
+}
+
+TRetiradaForm::~TRetiradaForm() = default;
+
+void TRetiradaForm::FormShow() {
+    DataModule1->Retirada->Append();
+    ui->DBLookupComboBox1->setFocus();
+}
+
+void TRetiradaForm::FormClose() {
+    if (commandButton()) commandButton()->setEnabled(true);
+    if (commandItem()) commandItem()->setEnabled(true);
+    DataModule1->Retirada->Cancel();
+    for (tables::Table* table : {DataModule1->Retirada, DataModule1->CD}) {
+        table->SetKey();
+        table->Post();
+    }
+}
+
+void TRetiradaForm::DBLookupComboBox1Click() { fillTitles(QStringLiteral("ititulo")); }
+
+void TRetiradaForm::fillTitles(const QString& walkIndex) {
+    const QStringList titles =
+        titlelist::availableTitles(*DataModule1->CD, walkIndex, ui->DBLookupComboBox1->Text());
+    ui->combo_titulo->clear();
+    ui->combo_titulo->addItems(titles);
+}
+
+void TRetiradaForm::BitBtn1Click() {
+    tables::Table& loans = *DataModule1->Retirada;
+    const QString artist = loanField("artista");
+    const QString title = loanField("titulo");
+    if (artist.isEmpty() || title.isEmpty()) {
+        Mensagem(QStringLiteral("Operação Inválida"));
+        ui->DBLookupComboBox1->setFocus();
+        loans.Cancel();
+        // The bound controls would otherwise edit whichever stored loan the table now shows:
+        // the window takes a fresh blank loan, as after a loan stored.
+        loans.Append();
+        return;
+    }
+    loans.Post();
+    loans.Append();
+    tables::Table& cd = *DataModule1->CD;
+    cd.SetIndexName(QStringLiteral("iartista_titulo"));
+    if (cd.FindKey({artist, title})) {
+        cd.Edit();
+        cd.FieldByName(QStringLiteral("retirada")).SetAsString(QStringLiteral("S"));
+        cd.Post();
+    } else {
+        Mensagem(QStringLiteral("Houve um problema no seu Banco de Dados.Dados não encontrados"));
+    }
+    ui->DBLookupComboBox1->setFocus();
+    fillTitles(QStringLiteral("iartista_titulo"));
+}
+
+void TRetiradaForm::DBEdit1KeyPress(QChar& key) { common::dateEnter(ui->DBEdit1, key); }
+
+void TRetiradaForm::DBEdit4KeyPress(QChar& key) { common::dateEnter(ui->DBEdit4, key); }
+
+// The form's own keys: those typed while no control of it has the focus (a click on the form
+// itself gives it the focus). A control's key passed on to the form is not one of them.
+void TRetiradaForm::FormKeyPress(QChar& key) {
+    // The frame's focus widget, which it keeps while a box is open in front of it.
+    QWidget* focus = window()->focusWidget();
+    if (focus && focus != this && isAncestorOf(focus)) return;
+    common::enterToNext(this, key);
+}

@@ -1,0 +1,57 @@
+#include "retornoform.h"
+
+#include "common/dialogs.h"
+#include "common/errorreport.h"
+#include "data/datamodule.h"
+#include "platform/tables/table.h"
+#include "ui_retornoform.h"
+
+TRetornoform::TRetornoform(QWidget* parent)
+    : common::ChildForm(parent), ui(std::make_unique<Ui::TRetornoform>()) {
+    ui->setupUi(this);
+    tables::DataSource* source = DataModule1->RetiradaSource;
+    const std::pair<controls::DBEdit*, const char*> edits[] = {
+        {ui->DBEdit6, "Artista"},  {ui->DBEdit5, "Titulo"},        {ui->DBEdit3, "Telefone"},
+        {ui->DBEdit4, "Data_Entrega"}, {ui->DBEdit1, "Data_Retirada"}, {ui->DBEdit2, "Responsavel"},
+    };
+    for (const auto& [edit, field] : edits) {
+        edit->setDataSource(source);
+        edit->setDataField(QLatin1String(field));
+    }
+    ui->DBNavigator1->setDataSource(source);
+    connect(ui->BitBtn1, &QPushButton::clicked, this,
+            common::guarded([this](bool) { BitBtn1Click(); }));
+}
+
+TRetornoform::~TRetornoform() = default;
+
+// Opens on the first loan of the table's order at that moment, then walks the loans by artist.
+void TRetornoform::FormShow() {
+    DataModule1->Retirada->First();
+    DataModule1->Retirada->SetIndexName(QStringLiteral("iartista"));
+}
+
+void TRetornoform::FormClose() {
+    if (commandButton()) commandButton()->setEnabled(true);
+    if (commandItem()) commandItem()->setEnabled(true);
+}
+
+void TRetornoform::BitBtn1Click() {
+    tables::Table& loans = *DataModule1->Retirada;
+    const QString artist = loans.FieldByName(QStringLiteral("artista")).AsString();
+    const QString title = loans.FieldByName(QStringLiteral("titulo")).AsString();
+    if (artist.isEmpty() || title.isEmpty()) {
+        Mensagem(QStringLiteral("Operação Inválida"));
+        return;
+    }
+    loans.Delete();
+    tables::Table& cd = *DataModule1->CD;
+    cd.SetIndexName(QStringLiteral("iartista_titulo"));
+    if (cd.FindKey({artist, title})) {
+        cd.Edit();
+        cd.FieldByName(QStringLiteral("retirada")).SetAsString(QStringLiteral("N"));
+        cd.Post();
+    } else {
+        Mensagem(QStringLiteral("Houve um problema no seu Banco de Dados.Dados não encontrados"));
+    }
+}

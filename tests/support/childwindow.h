@@ -1,0 +1,190 @@
+#pragma once
+
+// Drives one child window of the running program as a user would: opened by its tool-bar button
+// once the first start's index rebuild is over, its controls found by name, keys sent to the
+// control that has the focus, buttons clicked with the mouse.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+
+#include "app/appfixture.h"
+#include "common/entrykeys.h"
+#include "platform/controls/dbnavigator.h"
+#include "platform/tables/table.h"
+
+namespace window {
+
+using Rows = QList<QStringList>;
+
+// Every record of a table file in the order it was stored, the given fields joined by "|". Read
+// through a table object of its own, so that the windows' tables stay where they are.
+inline QStringList records(const QString& file, const QStringList& fields) {
+    tables::Table reader;
+    reader.SetTableName(file);
+    reader.SetExclusive(false);
+    reader.Open();
+    QStringList rows;
+    for (reader.First(); !reader.Eof(); reader.Next()) {
+        QStringList values;
+        for (const QString& field : fields) values << reader.FieldByName(field).AsString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+inline QStringList cds() { return records(QStringLiteral("CD.db"), {"artista", "titulo", "retirada"}); }
+inline QStringList loans() {
+    return records(QStringLiteral("Retirada.DB"),
+                   {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"});
+}
+
+inline void add(tables::Table* table, const QStringList& fields, const QStringList& values) {
+    table->Append();
+    for (qsizetype i = 0; i < values.size() && i < fields.size(); ++i)
+        table->FieldByName(fields[i]).SetAsString(values[i]);
+    table->Post();
+}
+
+// What a collection holds before the window opens.
+struct Collection {
+    QStringList artists;
+    Rows cds;    // artista, titulo, retirada ("N" when left out), numero
+    Rows songs;  // artista, titulo, musica
+    Rows loans;  // artista, titulo, data_retirada, responsavel, telefone, data_entrega
+};
+
+// The offscreen platform does not give the frame its activation back when a modal box has
+// closed, as a desktop does; the keys and clicks that follow need it.
+inline void activateFrame() {
+    if (QApplication::activeWindow() != FormPrincipal) {
+        QApplication::setActiveWindow(FormPrincipal);
+        QTest::qWait(5);
+    }
+}
+
+// What the user sees once the running handler has returned: the bound controls show the record
+// the tables came to rest on.
+inline void atRest() { QCoreApplication::processEvents(); }
+
+inline QWidget* focused() { return FormPrincipal->focusWidget(); }
+inline QString focusedName() { return focused() ? focused()->objectName() : QString(); }
+
+// Types text into a control key by key, letters outside ASCII included.
+inline void typeInto(QWidget* control, const QString& text) {
+    for (QChar c : text) {
+        const QChar upper = c.toUpper();
+        const auto key = upper.unicode() <= 0xff ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, control, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, control, key, QString(c), Qt::NoModifier);
+    }
+}
+
+// The program running in a fresh collection folder holding a collection, ready to open a window.
+class Collected {
+public:
+    explicit Collected(const Collection& collection = {}) {
+        if (!waitUntil([] { return RunningProgram::children().isEmpty(); }))
+            qFatal("the index rebuild of the first start did not end");
+        for (const QString& artist : collection.artists)
+            add(DataModule1->Artista, {"artista"}, {artist});
+        for (QStringList cd : collection.cds) {
+            if (cd.size() < 3) cd << QStringLiteral("N");
+            add(DataModule1->CD, {"artista", "titulo", "retirada", "numero"}, cd);
+        }
+        for (const QStringList& song : collection.songs)
+            add(DataModule1->Musica, {"artista", "titulo", "musica"}, song);
+        for (const QStringList& loan : collection.loans)
+            add(DataModule1->Retirada,
+                {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"},
+                loan);
+        tables::commitAll();
+        QApplication::setActiveWindow(FormPrincipal);
+    }
+
+    CollectionFolder folder;
+    RunningProgram program;
+};
+
+// One child window of the form class Form, opened by the frame's tool-bar button `opener`.
+template <class Form>
+class Child {
+public:
+    explicit Child(QAbstractButton* opener) {
+        activateFrame();
+        QTest::mouseClick(opener, Qt::LeftButton);
+        form = RunningProgram::child<Form>();
+        if (!form) qFatal("the window did not open");
+        QTest::qWait(5);
+        atRest();
+    }
+
+    // Closes the window by its sub-window's close button and waits until it is gone.
+    bool close() {
+        QPointer<Form> closing = form;
+        form->subWindow()->close();
+        return waitUntil([&] { return closing.isNull(); }, 2000);
+    }
+
+    template <class T = QWidget>
+    T* get(const char* name) const {
+        T* control = form->template findChild<T*>(QLatin1String(name));
+        if (!control) qFatal("the window has no %s", name);
+        return control;
+    }
+    QAbstractButton* button(const char* name) const { return get<QAbstractButton>(name); }
+    QLineEdit* edit(const char* name) const { return get<QLineEdit>(name); }
+
+    void click(const char* name) const {
+        activateFrame();
+        QTest::mouseClick(button(name), Qt::LeftButton);
+        atRest();
+    }
+    void navigate(const char* which) const {
+        activateFrame();
+        QTest::mouseClick(get<controls::DBNavigator>("DBNavigator1")
+                              ->template findChild<QAbstractButton*>(QLatin1String(which)),
+                          Qt::LeftButton);
+        atRest();
+    }
+    // The key goes to the control that has the focus, as the user's would.
+    static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        activateFrame();
+        QTest::keyClick(focused(), key, modifiers);
+        atRest();
+    }
+    static void type(const QString& text) {
+        activateFrame();
+        typeInto(focused(), text);
+    }
+    // Gives a control the focus and replaces its whole text.
+    void typeIn(const char* name, const QString& text) const {
+        activateFrame();
+        get(name)->setFocus();
+        key(Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            key(Qt::Key_Delete);
+        else
+            type(text);
+    }
+    // Picks an entry of a combo box with the arrow keys.
+    void choose(const char* name, const QString& entry) const {
+        auto* combo = get<QComboBox>(name);
+        activateFrame();
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < combo->count() && combo->currentText() != entry; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+    }
+    QStringList lines(const char* name) const {
+        auto* list = get<QListWidget>(name);
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row) texts << list->item(row)->text();
+        return texts;
+    }
+
+    QPointer<Form> form;
+};
+
+}  // namespace window
