@@ -18,6 +18,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent), fixed_(new QTabl
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
+    setTextElideMode(Qt::ElideNone);  // a text wider than its cell is cut at the edge
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QPalette cells = palette();
@@ -37,6 +38,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent), fixed_(new QTabl
     fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fixed_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     fixed_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fixed_->setTextElideMode(Qt::ElideNone);
     fixed_->setFrameShape(QFrame::NoFrame);
     fixed_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
     fixed_->hide();

@@ -1,7 +1,11 @@
 // Takes the screenshots of the README: the main frame with the index rebuild of a first start,
-// the frame, the About window, the artist window, and the CD window's two pages on a few CDs and
-// songs. Run it under Xvfb through scripts/screenshots.sh.
+// the frame, the About window, the artist window, the CD window's two pages on a few CDs and
+// songs, the loan checkout and return, and the search. Run it under Xvfb through scripts/screenshots.sh.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -48,6 +52,85 @@ void addCollection() {
         add(DataModule1->Musica, {"artista", "titulo", "musica"},
             {"Lia Torres", "Canções de Abril", QString::fromUtf8(song)});
 }
+template <class T>
+T* control(const char* name) {
+    return FormPrincipal->mdiArea()->findChild<T*>(QLatin1String(name));
+}
+
+void closeChildren() {
+    for (QMdiSubWindow* window : FormPrincipal->mdiArea()->subWindowList()) window->close();
+    QTest::qWait(100);
+}
+
+// The checkout with an artist picked, a title chosen and the entries typed; the return window on
+// a loan; the search by artist and by song.
+void takeLoanAndSearchShots(const QString& out) {
+    const QStringList cdFields = {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"};
+    add(DataModule1->CD, cdFields, {"Lia Torres", "Mar de Dentro", "15", "10/06/24", "MPB", "N"});
+    add(DataModule1->CD, cdFields, {"Lia Torres", "Ao Vivo no Teatro", "21", "01/09/24", "MPB", "S"});
+    add(DataModule1->CD, cdFields, {"Lia Torres", "Cirandas", "22", "12/10/24", "MPB", "N"});
+    for (const char* song : {"Abril", "Ciranda do mar", "Maré"})
+        add(DataModule1->Musica, {"artista", "titulo", "musica"},
+            {"Lia Torres", "Mar de Dentro", QString::fromUtf8(song)});
+    add(DataModule1->Musica, {"artista", "titulo", "musica"},
+        {"Quarteto Sereno", "Noites de Choro", "Abril"});
+    const QStringList loanFields = {"artista", "titulo", "data_retirada", "responsavel", "telefone",
+                                    "data_entrega"};
+    add(DataModule1->Retirada, loanFields,
+        {"Banda Maré Alta", "Ventos do Sul", "02/12/26", "Joana Prado", "(21)9887-6655", "16/12/26"});
+    add(DataModule1->Retirada, loanFields,
+        {"Lia Torres", "Ao Vivo no Teatro", "20/11/26", "Marcos Lima", "(11)3322-1100", "04/12/26"});
+
+    FormPrincipal->Retirada1->trigger();
+    QTest::qWait(200);
+    if (auto* chooser = control<QComboBox>("DBLookupComboBox1")) {
+        const int lia = chooser->findText(QStringLiteral("Lia Torres"));
+        chooser->setCurrentIndex(lia);
+        emit chooser->activated(lia);
+    }
+    QTest::qWait(50);
+    if (auto* titles = control<QListWidget>("combo_titulo"); titles && titles->count() > 1) {
+        titles->setFocus();
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          titles->visualItemRect(titles->item(1)).center());
+    }
+    const std::pair<const char*, const char*> entries[] = {
+        {"DBEdit1", "131226"}, {"DBEdit2", "Paula Mendes"}, {"DBEdit3", "(31)3555-0199"},
+        {"DBEdit4", "271226"}};
+    for (const auto& [name, text] : entries)
+        if (auto* edit = control<QLineEdit>(name)) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Home);
+            QTest::keyClicks(edit, QString::fromUtf8(text));
+        }
+    QTest::qWait(100);
+    save(FormPrincipal, out + QStringLiteral("/retirada.png"));
+    closeChildren();
+
+    FormPrincipal->Retorno1->trigger();
+    QTest::qWait(200);
+    save(FormPrincipal, out + QStringLiteral("/retorno.png"));
+    closeChildren();
+
+    FormPrincipal->Pesquisa1->trigger();
+    QTest::qWait(200);
+    auto* text = control<QLineEdit>("texto");
+    auto* ok = control<QAbstractButton>("BitBtn1");
+    if (text && ok) {
+        QTest::keyClicks(text, QStringLiteral("lia torres"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::qWait(100);
+        save(FormPrincipal, out + QStringLiteral("/pesquisa-artista.png"));
+        if (auto* song = control<QAbstractButton>("chk3")) QTest::mouseClick(song, Qt::LeftButton);
+        text->selectAll();
+        QTest::keyClicks(text, QStringLiteral("Abril"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::qWait(100);
+        save(FormPrincipal, out + QStringLiteral("/pesquisa-musica.png"));
+    }
+    closeChildren();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +185,10 @@ int main(int argc, char** argv) {
         pages->setCurrentIndex(1);
     QTest::qWait(200);
     save(FormPrincipal, out + QStringLiteral("/cd-musicas.png"));
+
+    for (QMdiSubWindow* window : FormPrincipal->mdiArea()->subWindowList()) window->close();
+    QTest::qWait(100);
+    takeLoanAndSearchShots(out);
 
     Program::shutdown();
     return 0;
