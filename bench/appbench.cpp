@@ -38,7 +38,9 @@
 #include "app/formprincipal.h"
 #include "app/program.h"
 #include "bench/artistwindowbench.h"
+#include "bench/benchprogram.h"
 #include "bench/boundwalk.h"
+#include "bench/loanwindowsbench.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
@@ -65,7 +67,9 @@ constexpr double kMemoryGoalMb = 100;
 constexpr double kStartGoalMs = 500;
 constexpr char kBoundWalk[] = "walk all CDs with the CD window open";
 
-[[noreturn]] void failWith(const QString& text) { throw std::runtime_error(text.toStdString()); }
+using benchprogram::failWith;
+using benchprogram::openBaseline;
+using benchprogram::textOf;
 
 // Peak resident memory of this process in MB (VmHWM), negative when it cannot be read.
 double peakResidentMb() {
@@ -268,19 +272,6 @@ std::int64_t total(const std::vector<std::int64_t>& counts) {
     return sum;
 }
 
-// The baseline connections as the engine opens them: the collation, the same pragmas, the
-// schema read that takes the lock.
-std::map<QString, std::unique_ptr<rawsql::Db>> openBaseline(const QDir& dir) {
-    std::map<QString, std::unique_ptr<rawsql::Db>> dbs;
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        auto db = std::make_unique<rawsql::Db>(collectionfiles::tablePath(dir, table));
-        db->programPragmas();
-        db->readSchema();
-        dbs[table.name] = std::move(db);
-    }
-    return dbs;
-}
-
 // The CD window's figures, each with its goal in ms.
 const char* const kCdWindowFigures[] = {
     "CD window: open it, set up and painted",
@@ -298,11 +289,6 @@ struct CdWithSongs {
     QString artist;
     QString title;
 };
-
-QString textOf(const rawsql::Stmt& statement, int column) {
-    const std::string_view text = statement.text(column);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 CdWithSongs cdWithSongs(rawsql::Db& musica, rawsql::Db& cd, int songs) {
     rawsql::Stmt groups(musica,
@@ -367,6 +353,7 @@ class Bench {
     void reinitialise();
     void artistWindow();
     void cdWindow();
+    void loansAndSearch();
 
     Options options_;
     std::unique_ptr<QTemporaryDir> scratch_;
@@ -412,6 +399,20 @@ void Bench::run() {
             cdWindow();
             break;
         }
+    if (wanted("checkout") || wanted("return") || wanted("search")) loansAndSearch();
+}
+
+void Bench::loansAndSearch() {
+    note(QStringLiteral("copying the collection for the loan and search windows"));
+    const QDir oursDir = copyOfCollection(QStringLiteral("loans-ours"));
+    const QDir baselineDir = copyOfCollection(QStringLiteral("loans-baseline"));
+    const int unexpectedBefore = watcher_.unexpected();
+    loanwindowsbench::run(oursDir, baselineDir, std::max(options_.reps, 5) * 2,
+                          [this](const char* name) { return wanted(name); });
+    if (watcher_.unexpected() > unexpectedBefore)
+        failWith(QStringLiteral("a loan or search window showed a box"));
+    removeCopy(oursDir);
+    removeCopy(baselineDir);
 }
 
 void Bench::startUp() {

@@ -18,6 +18,7 @@
 
 #include "app/formprincipal.h"
 #include "app/program.h"
+#include "bench/benchprogram.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
@@ -37,7 +38,8 @@ using figures::note;
 
 constexpr int kCascadeCds = 200;
 
-[[noreturn]] void failWith(const QString& text) { throw std::runtime_error(text.toStdString()); }
+using benchprogram::failWith;
+using benchprogram::ProgramIn;
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -82,31 +84,6 @@ std::vector<Artist> artistsByCascadeSize(const QDir& dir) {
     });
     return found;
 }
-
-// The program started in a folder, as main() starts it, and shut down when this goes.
-class ProgramIn {
-  public:
-    explicit ProgramIn(const QDir& dir) : saved_(QDir::currentPath()) {
-        if (!QDir::setCurrent(dir.absolutePath()))
-            failWith(QStringLiteral("cannot enter ") + dir.absolutePath());
-        Program::initialize();
-        Program::showMainForm();
-        if (!QTest::qWaitForWindowExposed(FormPrincipal))
-            failWith(QStringLiteral("the main frame was never shown"));
-        if (!FormPrincipal->mdiArea()->subWindowList().isEmpty())
-            failWith(QStringLiteral("start-up opened a window: are the indexes missing?"));
-    }
-    ~ProgramIn() {
-        Program::shutdown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QDir::setCurrent(saved_);
-    }
-    ProgramIn(const ProgramIn&) = delete;
-    ProgramIn& operator=(const ProgramIn&) = delete;
-
-  private:
-    QString saved_;
-};
 
 // Watches the whole application for when the artist field is painted and when the question
 // "Confirma exclusão?" is answered (its box hidden); answers that question with OK from a timer.

@@ -51,7 +51,15 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent), fixed_(new QTabl
             });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, fixed_->horizontalScrollBar(),
             &QScrollBar::setValue);
-    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { layoutFixedRows(); });
+    // A row added under the fixed ones only needs hiding in the overlay.
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (first < fixedRows_) {
+                    layoutFixedRows();
+                    return;
+                }
+                for (int row = first; row <= last; ++row) fixed_->setRowHidden(row, true);
+            });
     connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { layoutFixedRows(); });
     connect(model(), &QAbstractItemModel::columnsInserted, this, [this] { layoutFixedRows(); });
     connect(model(), &QAbstractItemModel::columnsRemoved, this, [this] { layoutFixedRows(); });
