@@ -145,7 +145,7 @@ void CascadeTest::fastFormGivesWhatTheLoopGives_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("kind");
     QTest::addColumn<cascade::Cascade>("cascade");
-    QTest::addColumn<bool>("empty");  // run on tables with no records
+    QTest::addColumn<int>("records");  // how many of the records below the tables hold; -1 all
 
     const auto artist = [](const char* walk, const char* key, const char* old, const char* now) {
         return cascade::Cascade{QLatin1String(walk), QLatin1String(key),
@@ -154,29 +154,35 @@ void CascadeTest::fastFormGivesWhatTheLoopGives_data() {
     };
     const auto rewrite = int(Kind::Rewrite), remove = int(Kind::Delete);
     QTest::newRow("CD: rename to another name") << "CD" << rewrite
-        << artist("ititulo", "iartista", "ana", "Zé Maria") << false;
+        << artist("ititulo", "iartista", "ana", "Zé Maria") << -1;
     QTest::newRow("CD: rename in letter case only") << "CD" << rewrite
-        << artist("ititulo", "iartista", "ana", "Ana") << false;
+        << artist("ititulo", "iartista", "ana", "Ana") << -1;
     QTest::newRow("CD: rename of an accented name") << "CD" << rewrite
-        << artist("ititulo", "iartista", "Ána", "ana") << false;
+        << artist("ititulo", "iartista", "Ána", "ana") << -1;
     QTest::newRow("CD: rename of a name nobody has") << "CD" << rewrite
-        << artist("ititulo", "iartista", "Nina", "Ana") << false;
+        << artist("ititulo", "iartista", "Nina", "Ana") << -1;
     QTest::newRow("CD: an accented capital is not folded") << "CD" << rewrite
-        << artist("ititulo", "iartista", "élis", "Elis Regina") << false;
+        << artist("ititulo", "iartista", "élis", "Elis Regina") << -1;
     QTest::newRow("CD: rename on an empty table") << "CD" << rewrite
-        << artist("ititulo", "iartista", "ana", "Ana") << true;
+        << artist("ititulo", "iartista", "ana", "Ana") << 0;
     QTest::newRow("CD: delete with consecutive titles") << "CD" << remove
-        << artist("ititulo", "iartista", "Bia", "") << false;
+        << artist("ititulo", "iartista", "Bia", "") << -1;
     QTest::newRow("CD: delete in folded case") << "CD" << remove
-        << artist("ititulo", "iartista", "ANA", "") << false;
+        << artist("ititulo", "iartista", "ANA", "") << -1;
     QTest::newRow("CD: delete the last in title order") << "CD" << remove
-        << artist("ititulo", "iartista", "Zé", "") << false;
+        << artist("ititulo", "iartista", "Zé", "") << -1;
     QTest::newRow("CD: delete on an empty table") << "CD" << remove
-        << artist("ititulo", "iartista", "Bia", "") << true;
+        << artist("ititulo", "iartista", "Bia", "") << 0;
+    QTest::newRow("CD: rename on a table of one record") << "CD" << rewrite
+        << artist("ititulo", "iartista", "ana", "Ana") << 1;
+    QTest::newRow("CD: delete on a table of one record") << "CD" << remove
+        << artist("ititulo", "iartista", "ana", "") << 1;
+    QTest::newRow("CD: delete all but one record") << "CD" << remove
+        << artist("ititulo", "iartista", "ana", "") << 2;
     QTest::newRow("Musica: rename") << "Musica" << rewrite
-        << artist("imusica", "iartista", "ANA", "Anita") << false;
+        << artist("imusica", "iartista", "ANA", "Anita") << -1;
     QTest::newRow("Musica: delete with consecutive songs") << "Musica" << remove
-        << artist("imusica", "iartista", "bia", "") << false;
+        << artist("imusica", "iartista", "bia", "") << -1;
     const auto title = [](const char* oldArtist, const char* oldTitle, const char* now) {
         return cascade::Cascade{QStringLiteral("imusica"), QStringLiteral("iartistatitulo"),
                                 {{QStringLiteral("artista"), QString::fromUtf8(oldArtist)},
@@ -184,26 +190,28 @@ void CascadeTest::fastFormGivesWhatTheLoopGives_data() {
                                 QStringLiteral("titulo"), QString::fromUtf8(now)};
     };
     QTest::newRow("Musica: delete keeps an accented capital") << "Musica" << remove
-        << artist("imusica", "iartista", "ÉLIS", "") << false;
+        << artist("imusica", "iartista", "ÉLIS", "") << -1;
     QTest::newRow("Musica: CD title of an accented-capital artist") << "Musica" << rewrite
-        << title("élis", "um", "Dois") << false;
+        << title("élis", "um", "Dois") << -1;
     QTest::newRow("Musica: CD title to a new one") << "Musica" << rewrite
-        << title("ana", "Zebra", "Asa") << false;
+        << title("ana", "Zebra", "Asa") << -1;
     QTest::newRow("Musica: CD title unchanged rewrites the case") << "Musica" << rewrite
-        << title("Bia", "alto", "Alto") << false;
+        << title("Bia", "alto", "Alto") << -1;
     QTest::newRow("Musica: CD title with an accent is another") << "Musica" << rewrite
-        << title("Ána", "Meio", "Fim") << false;
+        << title("Ána", "Meio", "Fim") << -1;
 }
 
 void CascadeTest::fastFormGivesWhatTheLoopGives() {
     QFETCH(QString, table);
     QFETCH(int, kind);
     QFETCH(cascade::Cascade, cascade);
-    QFETCH(bool, empty);
+    QFETCH(int, records);
     const QString saved = QDir::currentPath();
     QTemporaryDir byWalk, fast;
-    makeCollection(byWalk.path(), empty ? Rows{} : kCds, empty ? Rows{} : kSongs);
-    makeCollection(fast.path(), empty ? Rows{} : kCds, empty ? Rows{} : kSongs);
+    const Rows cds = records < 0 ? kCds : kCds.mid(0, records);
+    const Rows songs = records < 0 ? kSongs : kSongs.mid(0, records);
+    makeCollection(byWalk.path(), cds, songs);
+    makeCollection(fast.path(), cds, songs);
     const catalogue::TableEntry& entry = catalogue::tableEntry(table);
     const QStringList before = fileRows(byWalk.filePath(entry.fileName), entry.name);
     const Outcome expected = runIn(byWalk.path(), table, Kind(kind), false, cascade);
@@ -211,7 +219,7 @@ void CascadeTest::fastFormGivesWhatTheLoopGives() {
     QDir::setCurrent(saved);
     QCOMPARE(actual, expected);
     // Each case acts on some records, but for those that find none.
-    const bool findsNone = empty || cascade.match.front().value == QLatin1String("Nina");
+    const bool findsNone = records == 0 || cascade.match.front().value == QLatin1String("Nina");
     QCOMPARE(expected.rows == before, findsNone);
 }
 
