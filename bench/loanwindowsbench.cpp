@@ -280,6 +280,16 @@ void measureBaseline(const QDir& dir, const Names& names, int reps, Times& basel
                                 "SELECT Titulo FROM CD WHERE Artista = ?1 COLLATE PTBR AND "
                                 "Artista = ?1 AND Retirada = 'N' ORDER BY Titulo COLLATE PTBR, "
                                 "rowid LIMIT 1");
+    const auto setFlag = [&](const std::string& cdArtist, const std::string& cdTitle,
+                             const char* flag) {
+        cd.exec("BEGIN IMMEDIATE");
+        lend.bind(1, cdArtist);
+        lend.bind(2, cdTitle);
+        lend.bind(3, flag);
+        lend.step();
+        lend.reset();
+        cd.exec("COMMIT");
+    };
     timed(baseline[CheckoutOk], [&](int round) {
         firstAvailable.bind(1, artist);
         const std::string title = firstAvailable.step() ? std::string(firstAvailable.text(0)) : "";
@@ -291,13 +301,7 @@ void measureBaseline(const QDir& dir, const Names& names, int reps, Times& basel
         insertLoan.step();
         insertLoan.reset();
         retirada.exec("COMMIT");
-        cd.exec("BEGIN IMMEDIATE");
-        lend.bind(1, artist);
-        lend.bind(2, title);
-        lend.bind(3, "S");
-        lend.step();
-        lend.reset();
-        cd.exec("COMMIT");
+        setFlag(artist, title, "S");
     });
 
     rawsql::Stmt deleteFirst(retirada,
@@ -312,13 +316,7 @@ void measureBaseline(const QDir& dir, const Names& names, int reps, Times& basel
         }
         deleteFirst.reset();
         retirada.exec("COMMIT");
-        cd.exec("BEGIN IMMEDIATE");
-        lend.bind(1, loanArtist);
-        lend.bind(2, loanTitle);
-        lend.bind(3, "N");
-        lend.step();
-        lend.reset();
-        cd.exec("COMMIT");
+        setFlag(loanArtist, loanTitle, "N");
     });
 
     // The searches: the first match through the index, then the matching records in index

@@ -4,6 +4,7 @@
 #include "common/entrykeys.h"
 #include "common/errorreport.h"
 #include "data/datamodule.h"
+#include "loans/cdflag.h"
 #include "loans/titlelist.h"
 #include "platform/controls/keypress.h"
 #include "platform/tables/table.h"
@@ -95,15 +96,7 @@ void TRetiradaForm::BitBtn1Click() {
     }
     loans.Post();
     loans.Append();
-    tables::Table& cd = *DataModule1->CD;
-    cd.SetIndexName(QStringLiteral("iartista_titulo"));
-    if (cd.FindKey({artist, title})) {
-        cd.Edit();
-        cd.FieldByName(QStringLiteral("retirada")).SetAsString(QStringLiteral("S"));
-        cd.Post();
-    } else {
-        Mensagem(QStringLiteral("Houve um problema no seu Banco de Dados.Dados não encontrados"));
-    }
+    cdflag::setLentFlag(artist, title, QStringLiteral("S"));
     ui->DBLookupComboBox1->setFocus();
     fillTitles(QStringLiteral("iartista_titulo"));
 }

@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "common/errorreport.h"
 #include "data/datamodule.h"
+#include "loans/cdflag.h"
 #include "platform/tables/table.h"
 #include "ui_retornoform.h"
 
@@ -45,13 +46,5 @@ void TRetornoform::BitBtn1Click() {
         return;
     }
     loans.Delete();
-    tables::Table& cd = *DataModule1->CD;
-    cd.SetIndexName(QStringLiteral("iartista_titulo"));
-    if (cd.FindKey({artist, title})) {
-        cd.Edit();
-        cd.FieldByName(QStringLiteral("retirada")).SetAsString(QStringLiteral("N"));
-        cd.Post();
-    } else {
-        Mensagem(QStringLiteral("Houve um problema no seu Banco de Dados.Dados não encontrados"));
-    }
+    cdflag::setLentFlag(artist, title, QStringLiteral("N"));
 }

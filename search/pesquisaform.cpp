@@ -94,6 +94,11 @@ void TPesquisaform::listMatches(tables::Table& table, const char* field, const Q
     }
 }
 
+void TPesquisaform::putCells(int row, int column, tables::Table& table,
+                             std::initializer_list<const char*> fields) {
+    for (const char* field : fields) ui->dbg->setCell(column++, row, text(table, field));
+}
+
 void TPesquisaform::searchArtist(const QString& searched) {
     setColumns({QStringLiteral("Artista"), QStringLiteral("Título"), QStringLiteral("Emprest"),
                 QStringLiteral("No.")},
@@ -103,11 +108,8 @@ void TPesquisaform::searchArtist(const QString& searched) {
     ui->dbg->setCell(0, 1, text(artists, "artista"));
     tables::Table& cd = *DataModule1->CD;
     if (!findFirst(cd, "iartista", searched)) return;
-    listMatches(cd, "artista", searched, [&](int row) {
-        ui->dbg->setCell(1, row, text(cd, "titulo"));
-        ui->dbg->setCell(2, row, text(cd, "retirada"));
-        ui->dbg->setCell(3, row, text(cd, "numero"));
-    });
+    listMatches(cd, "artista", searched,
+                [&](int row) { putCells(row, 1, cd, {"titulo", "retirada", "numero"}); });
 }
 
 void TPesquisaform::searchTitle(const QString& searched) {
@@ -117,10 +119,7 @@ void TPesquisaform::searchTitle(const QString& searched) {
     tables::Table& cd = *DataModule1->CD;
     if (!findFirst(cd, "ititulo", searched)) return notFound();
     listMatches(cd, "titulo", searched, [&](int row) {
-        ui->dbg->setCell(0, row, text(cd, "titulo"));
-        ui->dbg->setCell(1, row, text(cd, "artista"));
-        ui->dbg->setCell(2, row, text(cd, "retirada"));
-        ui->dbg->setCell(3, row, text(cd, "numero"));
+        putCells(row, 0, cd, {"titulo", "artista", "retirada", "numero"});
     });
 }
 
@@ -134,11 +133,8 @@ void TPesquisaform::searchSong(const QString& searched) {
     cd.SetIndexName(QStringLiteral("iartista_titulo"));
     if (!songs.FindKey({searched})) return notFound();
     listMatches(songs, "musica", searched, [&](int row) {
-        const QString artist = text(songs, "artista");
-        const QString title = text(songs, "titulo");
-        ui->dbg->setCell(0, row, text(songs, "musica"));
-        ui->dbg->setCell(1, row, title);
-        ui->dbg->setCell(2, row, artist);
-        if (cd.FindKey({artist, title})) ui->dbg->setCell(3, row, text(cd, "numero"));
+        putCells(row, 0, songs, {"musica", "titulo", "artista"});
+        if (cd.FindKey({text(songs, "artista"), text(songs, "titulo")}))
+            putCells(row, 3, cd, {"numero"});
     });
 }

@@ -50,6 +50,9 @@ class TPesquisaform : public common::ChildForm {
     void listMatches(tables::Table& table, const char* field, const QString& text,
                      const std::function<void(int row)>& fill);
     void notFound();
+    // Writes the fields of the table's current record into the row, from `column` on.
+    void putCells(int row, int column, tables::Table& table,
+                  std::initializer_list<const char*> fields);
 
     std::unique_ptr<Ui::TPesquisaform> ui;
 };

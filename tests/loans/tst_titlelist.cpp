@@ -10,6 +10,7 @@
 #include "loans/titlelist.h"
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/tablefile.h"
+#include "support/collectionfolder.h"
 
 namespace {
 
@@ -85,8 +86,7 @@ void TitleListTest::fastPathListsWhatTheWalkLists() {
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
-    for (const catalogue::TableEntry& entry : catalogue::tableEntries())
-        tables::createTableFile(entry.fileName, entry.name, entry.fieldDefs());
+    createTableFiles();
     TDataModule1 module;
     module.DataModuleCreate();
     for (const catalogue::IndexEntry& index : catalogue::indexEntries()) module.addIndex(index);

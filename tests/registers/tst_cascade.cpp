@@ -10,6 +10,7 @@
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tablefile.h"
+#include "support/collectionfolder.h"
 #include "registers/cascade.h"
 
 Q_DECLARE_METATYPE(cascade::Cascade)
@@ -22,8 +23,7 @@ using Rows = QList<QStringList>;
 // (artist, title, song).
 void makeCollection(const QString& folder, const Rows& cds, const Rows& songs) {
     QDir::setCurrent(folder);
-    for (const catalogue::TableEntry& entry : catalogue::tableEntries())
-        tables::createTableFile(entry.fileName, entry.name, entry.fieldDefs());
+    createTableFiles();
     TDataModule1 module;
     module.DataModuleCreate();
     for (const catalogue::IndexEntry& index : catalogue::indexEntries()) module.addIndex(index);

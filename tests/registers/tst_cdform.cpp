@@ -16,6 +16,7 @@
 #include "platform/controls/dbnavigator.h"
 #include "platform/tables/collation.h"
 #include "registers/cdform.h"
+#include "support/childwindow.h"
 
 using tables::TableState;
 
@@ -24,22 +25,12 @@ Q_DECLARE_METATYPE(tables::TableState)
 namespace {
 
 using Rows = QList<QStringList>;
-
-// Every record of a table file in the order it was stored, the given fields joined by "|". Read
-// through a table object of its own, so that the window's tables stay where they are.
-QStringList records(const QString& file, const QStringList& fields) {
-    tables::Table reader;
-    reader.SetTableName(file);
-    reader.SetExclusive(false);
-    reader.Open();
-    QStringList rows;
-    for (reader.First(); !reader.Eof(); reader.Next()) {
-        QStringList values;
-        for (const QString& field : fields) values << reader.FieldByName(field).AsString();
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
+using window::activateFrame;
+using window::add;
+using window::focused;
+using window::focusedName;
+using window::records;
+using window::typeInto;
 
 QStringList songs() { return records(QStringLiteral("Musica.db"), {"artista", "titulo", "musica"}); }
 QStringList cds() {
@@ -50,13 +41,6 @@ QStringList loans() {
     return records(QStringLiteral("Retirada.DB"), {"artista", "titulo", "responsavel"});
 }
 
-void add(tables::Table* table, const QStringList& fields, const QStringList& values) {
-    table->Append();
-    for (qsizetype i = 0; i < values.size(); ++i)
-        table->FieldByName(fields[i]).SetAsString(values[i]);
-    table->Post();
-}
-
 // What a collection holds before the window opens.
 struct Collection {
     QStringList artists;
@@ -64,29 +48,6 @@ struct Collection {
     Rows songs;  // artista, titulo, musica
     Rows loans;  // artista, titulo, responsavel
 };
-
-// The offscreen platform does not give the frame its activation back when a modal box has
-// closed, as a desktop does; the keys and clicks that follow need it.
-void activateFrame() {
-    if (QApplication::activeWindow() != FormPrincipal) {
-        QApplication::setActiveWindow(FormPrincipal);
-        QTest::qWait(5);
-    }
-}
-
-// The frame's focus: the control that has it, or gets it back once a box has closed.
-QWidget* focused() { return FormPrincipal->focusWidget(); }
-QString focusedName() { return focused() ? focused()->objectName() : QString(); }
-
-// Types text into a control key by key, letters outside ASCII included.
-void typeInto(QWidget* control, const QString& text) {
-    for (QChar c : text) {
-        const QChar upper = c.toUpper();
-        const auto key = upper.unicode() <= 0xff ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Press, control, key, QString(c), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, control, key, QString(c), Qt::NoModifier);
-    }
-}
 
 // The program in a fresh collection folder holding a collection, with the CD window opened by
 // the frame's tool-bar button once the first start's index rebuild is over.

@@ -6,6 +6,12 @@
 #include "data/catalogue.h"
 #include "platform/tables/tablefile.h"
 
+// Makes the four empty table files in the working directory, as the installation makes them.
+inline void createTableFiles() {
+    for (const catalogue::TableEntry& entry : catalogue::tableEntries())
+        tables::createTableFile(entry.fileName, entry.name, entry.fieldDefs());
+}
+
 // A scratch working directory holding the four empty table files, as the installation makes
 // them (no secondary index).
 class CollectionFolder {
@@ -13,8 +19,7 @@ public:
     CollectionFolder() {
         saved_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
-        for (const catalogue::TableEntry& entry : catalogue::tableEntries())
-            tables::createTableFile(dir_.filePath(entry.fileName), entry.name, entry.fieldDefs());
+        createTableFiles();
     }
     ~CollectionFolder() { QDir::setCurrent(saved_); }
     QString path() const { return dir_.path(); }
