@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "errorhook.h"
 #include "platform/tables/field.h"
@@ -25,6 +26,38 @@ bool changesText(const QKeyEvent& event) {
     if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete) return true;
     if (event.modifiers() & Qt::ControlModifier) return false;
     return !event.text().isEmpty() && event.text().front().isPrint();
+}
+
+// Swallows the click whose press took the focus from an edit that then refused its text: the
+// edit keeps the focus, so the control clicked (a button that would post the record) does not act
+// on a record the user has not finished correcting. Goes with the click's release, or soon after
+// when the release goes elsewhere.
+class SwallowClick : public QObject {
+  public:
+    explicit SwallowClick(QWidget* clicked) : QObject(clicked) {
+        clicked->installEventFilter(this);
+        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+                return true;
+            case QEvent::MouseButtonRelease:
+                deleteLater();
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+void swallowFocusingClick(const QFocusEvent& event) {
+    if (event.reason() != Qt::MouseFocusReason) return;
+    if (QWidget* clicked = QApplication::focusWidget()) new SwallowClick(clicked);
 }
 
 // Focus changes that leave the control; a window losing activation or a popup opening do not.
@@ -176,6 +209,7 @@ void DBEdit::focusOutEvent(QFocusEvent* event) {
     if (const int missing = missingPosition(); missing >= 0) {
         QApplication::beep();
         keepFocus(missing);
+        swallowFocusingClick(*event);
         reportError(tables::TableError(messages::invalidInput));
         return;
     }
@@ -184,6 +218,7 @@ void DBEdit::focusOutEvent(QFocusEvent* event) {
         writeField();
     } catch (const std::exception& error) {
         keepFocus(-1);
+        swallowFocusingClick(*event);
         reportError(error);
     }
 }

@@ -75,6 +75,7 @@ private slots:
     void missingArtistOrTitle();
     void enterWalksToOkAndChecksDates();
     void closingDiscardsTheLoanBeingFilled();
+    void dateTheFieldRefusesStoresNothing();
 };
 
 // Names, kinds, captions, tab order and what the controls show of the loan being filled in.
@@ -269,6 +270,27 @@ void RetiradaFormTest::closingDiscardsTheLoanBeingFilled() {
     QCOMPARE(cds(), before);
     QCOMPARE(DataModule1->Retirada->State(), TableState::Browse);
     QCOMPARE(DataModule1->CD->State(), TableState::Browse);
+}
+
+// A date typed but not confirmed with Enter, which the field refuses: the error is reported
+// once, when the click on "Ok" takes the focus; the edit keeps the focus and the click does not
+// act, so nothing is stored, no CD changes, and the loan stays open for correction.
+void RetiradaFormTest::dateTheFieldRefusesStoresNothing() {
+    Collected p(kShelf);
+    Checkout w;
+    const QStringList before = cds();
+    w.fill("Gal", 0, {"310224"});
+    BoxAnswerer boxes;
+    w.ok();
+    QCOMPARE(boxes.texts(), QStringList({"'31/02/24' is not a valid date."}));
+    QCOMPARE(focusedName(), QStringLiteral("DBEdit1"));
+    QCOMPARE(loans(), QStringList());
+    QCOMPARE(cds(), before);
+    QCOMPARE(DataModule1->Retirada->State(), TableState::Insert);
+    w.typeIn("DBEdit1", "290224");
+    w.ok();
+    QCOMPARE(boxes.texts().size(), 1);
+    QCOMPARE(loans(), QStringList({"Gal|Índia|29/02/24|||"}));
 }
 
 QTEST_MAIN(RetiradaFormTest)
