@@ -23,6 +23,7 @@
 #include "loans/retiradaform.h"
 #include "loans/retornoform.h"
 #include "search/pesquisaform.h"
+#include "reports/reportforms.h"
 #include "windowarrangement.h"
 
 TFormPrincipal* FormPrincipal = nullptr;
@@ -190,11 +191,11 @@ void TFormPrincipal::Retorno1Click() { openCommand<TRetornoform>(BitBtn4, Retorn
 // Also the tool-bar button BitBtn10.
 void TFormPrincipal::Pesquisa1Click() { openCommand<TPesquisaform>(BitBtn10, Pesquisa1); }
 
-// The listings preview their pages once the report windows exist; until then their commands
-// are in place and open nothing.
-void TFormPrincipal::CD2Click() {}
-void TFormPrincipal::Retirada2Click() {}
-void TFormPrincipal::Msica1Click() {}
+// The listings: each asks its report for the preview. Also the tool-bar buttons BitBtn7, BitBtn8
+// and BitBtn9.
+void TFormPrincipal::CD2Click() { R_CDForm->QuickReport1->Preview(); }
+void TFormPrincipal::Retirada2Click() { R_RetiradaForm->QuickReport1->Preview(); }
+void TFormPrincipal::Msica1Click() { R_musicaform->QuickReport1->Preview(); }
 
 void TFormPrincipal::Janela1Click() { arrangement::cascade(area_); }
 

@@ -9,6 +9,9 @@
 #include "common/errorreport.h"
 #include "data/datamodule.h"
 #include "formprincipal.h"
+#include "platform/reporting/report.h"
+#include "reports/prevform.h"
+#include "reports/reportforms.h"
 #include "platform/controls/errorhook.h"
 #include "platform/help/helpviewer.h"
 #include "platform/tables/commitscheduler.h"
@@ -30,7 +33,7 @@ void installOnce() {
     done = true;
     initIcons();
     // The forms name the classic sans-serif screen font; this machine's nearest is Liberation.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    reporting::substituteClassicFonts();
     // The standard buttons (OK, Cancelar) in Portuguese.
     auto* translator = new QTranslator(qApp);
     if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
@@ -52,6 +55,11 @@ void initialize() {
     FormPrincipal = new TFormPrincipal;
     DataModule1 = new TDataModule1;
     common::runGuarded([] { DataModule1->DataModuleCreate(); });
+    // The listings and the preview window, hidden until a listing is asked for.
+    R_RetiradaForm = new TR_RetiradaForm;
+    R_musicaform = new TR_musicaform;
+    PrevForm = new TPrevForm;
+    R_CDForm = new TR_CDForm;
 }
 
 void showMainForm() { FormPrincipal->showMaximized(); }
@@ -70,6 +78,15 @@ void shutdown() {
     // while the program can still show it; a change still pending is lost.
     common::runGuarded([] { tables::commitAll(); });
     help::quit();
+    delete R_CDForm;
+    R_CDForm = nullptr;
+    delete PrevForm;
+    PrevForm = nullptr;
+    delete R_musicaform;
+    R_musicaform = nullptr;
+    delete R_RetiradaForm;
+    R_RetiradaForm = nullptr;
+    reporting::setPreviewHook({});
     delete FormPrincipal;
     FormPrincipal = nullptr;
     delete DataModule1;

@@ -27,5 +27,8 @@ QString shownFolder();
 
 int createCommand(const QByteArray& folder);
 int checkCommand(const QByteArray& folder);
+// Whether `name` is a listing the print command knows: cd, retiradas, musicas.
+bool isListing(const QString& name);
+int printCommand(const QString& listing, const QByteArray& folder, const QString& output);
 
 }  // namespace tablestool

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <cstdio>
 
@@ -131,6 +132,31 @@ void takeLoanAndSearchShots(const QString& out) {
     closeChildren();
 }
 
+// The preview window of each listing, as it opens (maximised, at zoom 100), and fitted to the
+// page.
+void takeListingShots(const QString& out) {
+    const std::pair<QAction*, const char*> listings[] = {
+        {FormPrincipal->CD2, "relatorio-cds"},
+        {FormPrincipal->Retirada2, "relatorio-retiradas"},
+        {FormPrincipal->Msica1, "relatorio-musicas"},
+    };
+    for (const auto& [command, name] : listings) {
+        const QString file = out + QStringLiteral("/") + QLatin1String(name);
+        QTimer::singleShot(300, [file] {
+            QWidget* preview = QApplication::activeModalWidget();
+            if (!preview) return;
+            save(preview, file + QStringLiteral(".png"));
+            if (auto* fit = preview->findChild<QAbstractButton*>(QStringLiteral("BitBtn3"))) {
+                fit->click();
+                QTest::qWait(100);
+                save(preview, file + QStringLiteral("-pagina.png"));
+            }
+            preview->close();
+        });
+        command->trigger();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +215,7 @@ int main(int argc, char** argv) {
     for (QMdiSubWindow* window : FormPrincipal->mdiArea()->subWindowList()) window->close();
     QTest::qWait(100);
     takeLoanAndSearchShots(out);
+    takeListingShots(out);
 
     Program::shutdown();
     return 0;

@@ -1,0 +1,253 @@
+#include "reportprinter.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+#include "platform/tables/field.h"
+#include "platform/tables/table.h"
+
+namespace reporting {
+
+namespace {
+
+constexpr double kPointsPerDesignPixel = 72.0 / kDesignDpi;
+
+QRectF toDesign(const QRectF& points) {
+    const double f = 1.0 / kPointsPerDesignPixel;
+    return {points.x() * f, points.y() * f, points.width() * f, points.height() * f};
+}
+
+// The elements of a band in the order a reader meets them: left to right, then top to bottom.
+std::vector<const Element*> readingOrder(const Band& band) {
+    std::vector<const Element*> order;
+    for (const Element& element : band.elements) order.push_back(&element);
+    std::stable_sort(order.begin(), order.end(), [](const Element* a, const Element* b) {
+        return a->box.x() != b->box.x() ? a->box.x() < b->box.x() : a->box.y() < b->box.y();
+    });
+    return order;
+}
+
+// Draws one band at `top`, `left` in design pixels; `values` are the data texts in the band's
+// order of its data elements.
+void drawBand(QPainter& painter, const Band& band, double left, double top,
+              const QStringList& values) {
+    int value = 0;
+    for (const Element& element : band.elements) {
+        const QRectF box(left + element.box.x(), top + element.box.y(), element.box.width(),
+                         element.box.height());
+        switch (element.kind) {
+            case ElementKind::Line:
+                painter.setPen(QPen(Qt::black, 1));
+                painter.drawLine(QPointF(box.left(), box.top()), QPointF(box.right(), box.top()));
+                break;
+            case ElementKind::Label:
+                painter.setPen(element.color);
+                painter.setFont(element.font);
+                painter.drawText(QRectF(box.left(), box.top(), 2000, 200),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, element.text);
+                break;
+            case ElementKind::Data: {
+                const QString text = values.value(value++);
+                if (text.isEmpty()) break;
+                painter.save();
+                painter.setClipRect(box);
+                painter.setPen(element.color);
+                painter.setFont(element.font);
+                // The whole text is drawn and the box cuts it: it is never wrapped.
+                painter.drawText(QRectF(box.left(), box.top(), 4000, box.height()),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+                painter.restore();
+                break;
+            }
+        }
+    }
+}
+
+QString bandLine(const Band& band, const QStringList& values) {
+    int value = 0;
+    QHash<const Element*, QString> texts;
+    for (const Element& element : band.elements)
+        if (element.kind == ElementKind::Data)
+            texts[&element] = values.value(value++);
+        else if (element.kind == ElementKind::Label)
+            texts[&element] = element.text;
+    QStringList line;
+    for (const Element* element : readingOrder(band))
+        if (element->kind != ElementKind::Line) line << texts.value(element);
+    return line.join(QLatin1Char('\t'));
+}
+
+}  // namespace
+
+Paper Paper::current() {
+    Paper paper;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (!info.isNull()) {
+        QPrinter printer(info, QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Portrait);
+        const QPageLayout layout = printer.pageLayout();
+        paper.size = toDesign(layout.fullRect(QPageLayout::Point)).size();
+        paper.printable = toDesign(layout.paintRect(QPageLayout::Point));
+        if (!paper.size.isEmpty() && !paper.printable.isEmpty()) return paper;
+    }
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Point) / kPointsPerDesignPixel;
+    paper.size = a4;
+    const double border = kDesignDpi / 4;
+    paper.printable = QRectF(border, border, a4.width() - 2 * border, a4.height() - 2 * border);
+    return paper;
+}
+
+ReportRows::ReportRows(const tables::Table& bound, const QStringList& fields, int rowsPerPage)
+    : reader_(std::make_unique<tables::Table>()), fields_(fields), rowsPerPage_(rowsPerPage) {
+    reader_->SetTableName(bound.TableName());
+    reader_->SetExclusive(false);
+    reader_->Open();
+    reader_->SetIndexName(bound.IndexName());
+}
+
+ReportRows::~ReportRows() = default;
+
+void ReportRows::moveTo(int record) {
+    if (at_ < 0 || record < at_ || record - at_ > rowsPerPage_) {
+        // From the start of the nearest page reached before, or from the first record.
+        const int page = std::min<int>(record / rowsPerPage_, int(pageStarts_.size()) - 1);
+        if (page >= 0 && reader_->GotoBookmark(pageStarts_[size_t(page)])) {
+            at_ = page * rowsPerPage_;
+        } else {
+            reader_->First();
+            at_ = 0;
+            if (pageStarts_.empty() && !reader_->Eof())
+                pageStarts_.push_back(*reader_->GetBookmark());
+        }
+    }
+    while (at_ < record && !reader_->Eof()) {
+        reader_->Next();
+        ++at_;
+        if (at_ % rowsPerPage_ == 0 && size_t(at_ / rowsPerPage_) == pageStarts_.size() &&
+            !reader_->Eof())
+            pageStarts_.push_back(*reader_->GetBookmark());
+    }
+}
+
+std::vector<QStringList> ReportRows::rows(int first, int count) {
+    std::vector<QStringList> found;
+    moveTo(first);
+    for (int i = 0; i < count && !reader_->Eof(); ++i) {
+        if (i > 0) moveTo(first + i);
+        if (reader_->Eof()) break;
+        QStringList values;
+        for (const QString& field : fields_) values << reader_->FieldByName(field).AsString();
+        found.push_back(values);
+    }
+    return found;
+}
+
+int ReportPrinter::rowsPerPageFor(const ReportDesign& design, const Paper& paper) {
+    const double room = paper.printable.height() - design.pageHeader.height;
+    return std::max(1, int(room / std::max(1, design.detail.height)));
+}
+
+ReportPrinter::ReportPrinter(const ReportDesign& design, const Paper& paper, int records,
+                             std::unique_ptr<ReportRows> rows)
+    : design_(design),
+      paper_(paper),
+      records_(records),
+      rowsPerPage_(rowsPerPageFor(design, paper)),
+      pageCount_(std::max(1, (records + rowsPerPage_ - 1) / rowsPerPage_)),
+      rows_(std::move(rows)) {}
+
+ReportPrinter::~ReportPrinter() = default;
+
+void ReportPrinter::setCurrentPage(int page) {
+    if (page >= 1 && page <= pageCount_) currentPage_ = page;
+}
+
+// The page shown is drawn again at every repaint: its records are kept until another page is
+// read.
+const std::vector<QStringList>& ReportPrinter::pageRecords(int page) {
+    if (page != keptPage_) {
+        kept_.clear();
+        keptPage_ = page;
+        if (rows_ && page >= 1 && page <= pageCount_) {
+            const int first = (page - 1) * rowsPerPage_;
+            kept_ = rows_->rows(first, std::min(rowsPerPage_, records_ - first));
+        }
+    }
+    return kept_;
+}
+
+void ReportPrinter::drawPage(int page, QPainter& painter) {
+    const double left = paper_.printable.left() + mmToDesign(design_.leftMarginMm);
+    double top = paper_.printable.top();
+    drawBand(painter, design_.pageHeader, left, top, {});
+    top += design_.pageHeader.height;
+    for (const QStringList& values : pageRecords(page)) {
+        drawBand(painter, design_.detail, left, top, values);
+        top += design_.detail.height;
+    }
+}
+
+QStringList ReportPrinter::pageLines(int page) {
+    QStringList lines;
+    if (page < 1 || page > pageCount_) return lines;
+    lines << bandLine(design_.pageHeader, {});
+    for (const QStringList& values : pageRecords(page)) lines << bandLine(design_.detail, values);
+    return lines;
+}
+
+void ReportPrinter::paintPages(QPainter& painter, double scale,
+                               const std::function<bool()>& newPage) {
+    for (int page = 1; page <= pageCount_; ++page) {
+        if (page > 1 && !newPage()) throw PrintError(QStringLiteral("A impressão foi interrompida"));
+        painter.save();
+        painter.scale(scale, scale);
+        drawPage(page, painter);
+        painter.restore();
+    }
+}
+
+void ReportPrinter::print() {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw PrintError(QStringLiteral(
+            "Não há impressora instalada neste computador. Salve o relatório em PDF para "
+            "imprimi-lo em outro lugar"));
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+    printer.setDocName(QStringLiteral("Sonorelo"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw PrintError(QStringLiteral("A impressora %1 não pôde ser usada").arg(info.printerName()));
+    paintPages(painter, printer.resolution() / kDesignDpi, [&] { return printer.newPage(); });
+    if (!painter.end())
+        throw PrintError(QStringLiteral("A impressora %1 não terminou a impressão").arg(info.printerName()));
+}
+
+void ReportPrinter::writePdf(const QString& path) {
+    QPdfWriter writer(path);
+    constexpr int kResolution = 1200;
+    writer.setResolution(kResolution);
+    writer.setPageSize(QPageSize(paper_.size * kPointsPerDesignPixel, QPageSize::Point,
+                                 QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setCreator(QStringLiteral("Sonorelo"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw PrintError(QStringLiteral("Não foi possível gravar o arquivo %1")
+                             .arg(QFileInfo(path).absoluteFilePath()));
+    paintPages(painter, kResolution / kDesignDpi, [&] { return writer.newPage(); });
+    painter.end();
+    // QPdfWriter says nothing when the file could not be written.
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+        throw PrintError(QStringLiteral("Não foi possível gravar o arquivo %1")
+                             .arg(QFileInfo(path).absoluteFilePath()));
+}
+
+}  // namespace reporting

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "reportdesign.h"
+
+class QPainter;
+
+namespace tables {
+class Table;
+}
+
+namespace reporting {
+
+// A failure of printing or of writing a file, in words for the user.
+class PrintError : public std::runtime_error {
+  public:
+    explicit PrintError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The sheet the pages are laid out on, in design pixels: the system's current printer's paper,
+// portrait, and the part of it the printer prints on; A4 with a quarter-inch border where the
+// machine has no printer.
+struct Paper {
+    QSizeF size;
+    QRectF printable;
+    static Paper current();
+};
+
+// The records a report prints, read through a table object of its own on the table's file and
+// order, so that drawing a page never moves the table the report is bound to. A page is reached
+// from the record that began it, noted the first time the page was reached.
+class ReportRows {
+  public:
+    ReportRows(const tables::Table& bound, const QStringList& fields, int rowsPerPage);
+    ~ReportRows();
+    ReportRows(const ReportRows&) = delete;
+    ReportRows& operator=(const ReportRows&) = delete;
+
+    // The display texts of the fields of up to `count` records from record `first` (0-based).
+    std::vector<QStringList> rows(int first, int count);
+
+  private:
+    void moveTo(int record);
+
+    std::unique_ptr<tables::Table> reader_;
+    QStringList fields_;
+    int rowsPerPage_;
+    std::vector<std::int64_t> pageStarts_;  // the first record of each page reached so far
+    int at_ = -1;                           // the record the reader is on; -1 none
+};
+
+// The printer object: the pages of one generated report, their count and the current page. The
+// pages are laid out by count alone (every band has a fixed height and nothing wraps) and each is
+// drawn when it is shown, printed or written, from the records that fall on it.
+class ReportPrinter {
+  public:
+    ReportPrinter(const ReportDesign& design, const Paper& paper, int records,
+                  std::unique_ptr<ReportRows> rows);
+    ~ReportPrinter();
+
+    int pageCount() const { return pageCount_; }
+    int rowsPerPage() const { return rowsPerPage_; }
+    int currentPage() const { return currentPage_; }
+    void setCurrentPage(int page);
+    const Paper& paper() const { return paper_; }
+
+    // Draws page `page` (1-based) with the painter in design pixels, the paper's corner at 0,0.
+    void drawPage(int page, QPainter& painter);
+    // What the page prints: a line a band, its elements left to right joined by tabs.
+    QStringList pageLines(int page);
+
+    // Prints every page in order, one a sheet, on the system's current printer, without a
+    // dialog. Throws PrintError when there is no printer or it cannot be used.
+    void print();
+    // Writes every page to a PDF file on the same paper, text as text.
+    void writePdf(const QString& path);
+
+    static int rowsPerPageFor(const ReportDesign& design, const Paper& paper);
+
+  private:
+    const std::vector<QStringList>& pageRecords(int page);
+    void paintPages(QPainter& painter, double scale, const std::function<bool()>& newPage);
+
+    ReportDesign design_;
+    Paper paper_;
+    int records_;
+    int rowsPerPage_;
+    int pageCount_;
+    int currentPage_ = 1;
+    std::unique_ptr<ReportRows> rows_;
+    int keptPage_ = 0;
+    std::vector<QStringList> kept_;
+};
+
+}  // namespace reporting

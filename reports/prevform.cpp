@@ -1,0 +1,95 @@
+#include "prevform.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStandardPaths>
+
+#include "common/errorreport.h"
+#include "platform/reporting/reportprinter.h"
+#include "ui_prevform.h"
+
+TPrevForm* PrevForm = nullptr;
+
+TPrevForm::TPrevForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TPrevForm>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    ui->UpDown1->setBuddy(ui->Edit1);
+    ui->UpDown1->setRange(0, 100);
+    ui->UpDown1->setPosition(1);
+    // The zoom box is changed by its arrows and the arrow keys only.
+    if (auto* typed = ui->SpinEdit2->findChild<QLineEdit*>()) typed->setReadOnly(true);
+
+    using common::guarded;
+    connect(ui->SpinEdit2, &QSpinBox::valueChanged, this,
+            guarded([this](int value) { SpinEdit2Change(value); }));
+    connect(ui->UpDown1, &controls::UpDown::clicked, this, guarded([this] { UpDown1Click(); }));
+    const std::pair<QAbstractButton*, void (TPrevForm::*)()> buttons[] = {
+        {ui->BitBtn1, &TPrevForm::BitBtn1Click}, {ui->BitBtn2, &TPrevForm::BitBtn2Click},
+        {ui->BitBtn3, &TPrevForm::BitBtn3Click}, {ui->BitBtn4, &TPrevForm::BitBtn4Click},
+        {ui->BitBtn5, &TPrevForm::BitBtn5Click},
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QAbstractButton::clicked, this,
+                guarded([this, handler = handler](bool) { (this->*handler)(); }));
+}
+
+TPrevForm::~TPrevForm() = default;
+
+void TPrevForm::showPages(reporting::ReportPrinter& pages) {
+    pages_ = &pages;
+    ui->QRPreview1->setPrinter(&pages);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+    ui->QRPreview1->setPrinter(nullptr);
+    pages_ = nullptr;
+}
+
+void TPrevForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    common::runGuarded([this] { FormShow(); });
+}
+
+void TPrevForm::FormShow() {
+    ui->QRPreview1->setZoom(100);
+    ui->UpDown1->setRange(1, ui->QRPreview1->pageCount());
+    // The preview shows page 1 of the new listing; the page box says so.
+    ui->UpDown1->setPosition(1);
+    ui->SpinEdit2->setValue(100);
+    ui->BitBtn1->setFocus();
+}
+
+void TPrevForm::SpinEdit2Change(int value) { ui->QRPreview1->setZoom(value); }
+
+void TPrevForm::UpDown1Click() { ui->QRPreview1->setPageNumber(ui->UpDown1->position()); }
+
+void TPrevForm::BitBtn1Click() {
+    if (pages_) pages_->print();
+}
+
+void TPrevForm::BitBtn2Click() { close(); }
+
+void TPrevForm::showZoom(int zoom) { ui->SpinEdit2->setValue(std::clamp(zoom, 10, 300)); }
+
+void TPrevForm::BitBtn3Click() {
+    ui->QRPreview1->zoomToFit();
+    showZoom(ui->QRPreview1->zoom());
+}
+
+void TPrevForm::BitBtn4Click() {
+    ui->QRPreview1->zoomToWidth();
+    showZoom(ui->QRPreview1->zoom());
+}
+
+void TPrevForm::BitBtn5Click() {
+    if (!pages_) return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Salva o relatório em PDF"),
+        folder + QStringLiteral("/") + windowTitle() + QStringLiteral(".pdf"),
+        QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) return;
+    pages_->writePdf(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+                         ? path
+                         : path + QStringLiteral(".pdf"));
+}

@@ -1,0 +1,260 @@
+// The preview window and the listings, asked for through the frame's commands as a user would;
+// the window is modal, so each test acts on it from inside its modal loop.
+#include <QDialog>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include "platform/reporting/reportpreview.h"
+#include "platform/reporting/reportprinter.h"
+#include "reports/prevform.h"
+#include "reports/reportforms.h"
+#include "loans/retornoform.h"
+#include "support/childwindow.h"
+
+using namespace window;
+using tables::TableState;
+
+namespace {
+
+struct Preview {
+    QDialog* window = nullptr;
+    reporting::ReportPreview* preview() const {
+        return window->findChild<reporting::ReportPreview*>(QStringLiteral("QRPreview1"));
+    }
+    QSpinBox* zoomBox() const { return window->findChild<QSpinBox*>(QStringLiteral("SpinEdit2")); }
+    QLineEdit* pageBox() const { return window->findChild<QLineEdit*>(QStringLiteral("Edit1")); }
+    QAbstractButton* button(const char* name) const {
+        return window->findChild<QAbstractButton*>(QLatin1String(name));
+    }
+    void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+    void arrow(const char* which) const {
+        QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("UpDown1"))
+                              ->findChild<QAbstractButton*>(QLatin1String(which)),
+                          Qt::LeftButton);
+    }
+    QStringList lines() const { return preview()->pageText().split(QLatin1Char('\n')); }
+};
+
+// Asks for a listing with the frame's command and runs `act` on the preview window once it is
+// shown; closes it afterwards unless `act` did. Returns once the command has returned.
+bool withPreview(QAction* command, const std::function<void(Preview&)>& act) {
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (shown || window != PrevForm || !window->isVisible()) return;
+        shown = true;
+        poll.stop();
+        Preview p{window};
+        act(p);
+        if (window->isVisible()) window->close();
+    });
+    poll.start();
+    command->trigger();
+    return shown;
+}
+
+const Collection kCds = {
+    {},
+    {{"elis", "Elis", "N", "3"},
+     {"Zeca", "Zumbi", "S", "9"},
+     {"Elis", "Falso Brilhante", "N", "1"},
+     {"Ana", "Um título comprido demais para caber na coluna", "N", "7"}},
+    {},
+    {{"Zeca", "Zumbi", "01/02/24", "Rui", "5555", ""}, {"Ana", "Tempo", "", "Bia", "", ""}}};
+
+}  // namespace
+
+class PrevFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void design();
+    void zoomAndPages();
+    void fitFormulas();
+    void printWithoutPrinterSaysSoAndStaysOpen();
+    void nextListingStartsAfresh();
+    void listingsLeaveTheTablesAsPrintingWould();
+    void loansInTheTableOrderUntilTheReturnWindow();
+    void songsListingSeesASongJustAdded();
+    void emptyTableGivesOnePageWithTheHeader();
+};
+
+void PrevFormTest::design() {
+    Collected p(kCds);
+    QVERIFY(PrevForm && !PrevForm->isVisible());
+    QCOMPARE(R_RetiradaForm->objectName(), QStringLiteral("R_RetiradaForm"));
+    QCOMPARE(R_musicaform->Table1->Exclusive(), false);
+    QVERIFY(R_musicaform->Table1->Active());
+    QStringList seen;
+    QVERIFY(withPreview(FormPrincipal->CD2, [&](Preview& v) {
+        seen << v.window->windowTitle() << QString::number(v.window->isModal())
+             << QString::number(bool(v.window->windowState() & Qt::WindowMaximized))
+             << (v.window->focusWidget() ? v.window->focusWidget()->objectName() : QString());
+        for (const char* name : {"BitBtn4", "BitBtn3", "BitBtn1", "BitBtn2", "BitBtn5"})
+            seen << v.button(name)->toolTip();
+        seen << QString::number(v.zoomBox()->minimum()) << QString::number(v.zoomBox()->maximum())
+             << QString::number(v.zoomBox()->singleStep()) << QString::number(v.zoomBox()->value());
+    }));
+    QCOMPARE(seen, QStringList({"Relatório", "1", "1", "BitBtn1",
+                                "Altera o relatório para a largura da tela",
+                                "Altera o relatório para o tamanho da tela", "Imprime", "Termina",
+                                "Salva o relatório em PDF", "10", "300", "10", "100"}));
+    QVERIFY(!PrevForm->isVisible());
+}
+
+// The zoom box stops at 10 and 300 and cannot be typed into; the page box moves within
+// 1..count without wrapping, and a one-page listing's arrows change nothing.
+void PrevFormTest::zoomAndPages() {
+    Collected p(kCds);
+    QList<int> zooms;
+    QStringList pages;
+    withPreview(FormPrincipal->CD2, [&](Preview& v) {
+        v.zoomBox()->setFocus();
+        for (int i = 0; i < 25; ++i) QTest::keyClick(v.zoomBox(), Qt::Key_Up);
+        zooms << v.zoomBox()->value() << v.preview()->zoom();
+        for (int i = 0; i < 35; ++i) QTest::keyClick(v.zoomBox(), Qt::Key_Down);
+        zooms << v.zoomBox()->value() << v.preview()->zoom();
+        QTest::keyClicks(v.zoomBox(), QStringLiteral("55"));
+        zooms << v.zoomBox()->value();
+        v.arrow("Up");
+        v.arrow("Down");
+        v.arrow("Down");
+        pages << v.pageBox()->text() << QString::number(v.preview()->pageNumber())
+              << QString::number(v.preview()->pageCount());
+    });
+    QCOMPARE(zooms, QList<int>({300, 300, 10, 10, 10}));
+    QCOMPARE(pages, QStringList({"1", "1", "1"}));
+}
+
+// Fit page and fit width on a known area: round(W / PW × 98) and round(H / PH × 98), the smaller
+// for the page; the box shows the zoom limited to 10..300, and its arrow goes on from there.
+void PrevFormTest::fitFormulas() {
+    Collected p(kCds);
+    QList<int> seen, expected;
+    withPreview(FormPrincipal->CD2, [&](Preview& v) {
+        v.window->setWindowState(Qt::WindowNoState);
+        v.window->resize(700, 500);
+        QTest::qWait(20);
+        const QSize area = v.preview()->viewport()->size();
+        const QSize paper = v.preview()->paperSize();
+        const int byWidth = int(std::nearbyint(double(area.width()) / paper.width() * 98));
+        const int byHeight = int(std::nearbyint(double(area.height()) / paper.height() * 98));
+        v.click("BitBtn4");
+        seen << v.preview()->zoom() << v.zoomBox()->value();
+        expected << byWidth << byWidth;
+        v.click("BitBtn3");
+        seen << v.preview()->zoom() << v.zoomBox()->value();
+        expected << std::min(byWidth, byHeight) << std::min(byWidth, byHeight);
+        QTest::keyClick(v.zoomBox(), Qt::Key_Up);
+        seen << v.preview()->zoom();
+        expected << std::min(byWidth, byHeight) + 10;
+        // Too small an area: the box shows 10, and so does the preview.
+        v.window->resize(120, 90);
+        QTest::qWait(20);
+        v.click("BitBtn3");
+        seen << v.zoomBox()->value() << v.preview()->zoom();
+        expected << 10 << 10;
+    });
+    QCOMPARE(seen, expected);
+}
+
+// No printer here: "Imprime" (Enter, since it has the focus) says so once, in words, and the
+// window stays open on the same page and zoom.
+void PrevFormTest::printWithoutPrinterSaysSoAndStaysOpen() {
+    Collected p(kCds);
+    BoxAnswerer boxes;
+    bool open = false;
+    int zoom = 0;
+    withPreview(FormPrincipal->CD2, [&](Preview& v) {
+        QTest::keyClick(v.zoomBox(), Qt::Key_Up);
+        v.button("BitBtn1")->setFocus();
+        QTest::keyClick(v.button("BitBtn1"), Qt::Key_Return);
+        QTest::qWait(50);
+        open = v.window->isVisible();
+        zoom = v.preview()->zoom();
+    });
+    QVERIFY(open);
+    QCOMPARE(zoom, 110);
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY(boxes.texts().front().contains(QStringLiteral("impressora")));
+}
+
+// Closed with its close button, as "Termina"; the next listing opens at zoom 100 with the new
+// page range.
+void PrevFormTest::nextListingStartsAfresh() {
+    Collected p(kCds);
+    for (int i = 0; i < 60; ++i)
+        add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
+    int songPages = 0;
+    withPreview(FormPrincipal->Msica1, [&](Preview& v) {
+        songPages = v.preview()->pageCount();
+        v.arrow("Up");
+        QTest::keyClick(v.zoomBox(), Qt::Key_Down);
+        v.window->close();
+    });
+    QVERIFY(songPages >= 2);
+    QList<int> seen;
+    withPreview(FormPrincipal->CD2, [&](Preview& v) {
+        seen << v.preview()->zoom() << v.zoomBox()->value() << v.preview()->pageNumber()
+             << v.preview()->pageCount() << v.pageBox()->text().toInt();
+    });
+    QCOMPARE(seen, QList<int>({100, 100, 1, 1, 1}));
+}
+
+// The CD listing leaves CD on the artist index at its last record, a pending change settled;
+// the loans listing leaves the last loan current.
+void PrevFormTest::listingsLeaveTheTablesAsPrintingWould() {
+    Collected p(kCds);
+    DataModule1->CD->Append();
+    DataModule1->CDTitulo->SetAsString(QStringLiteral("Pendente"));
+    DataModule1->CDArtista->SetAsString(QStringLiteral("Bia"));
+    QStringList lines;
+    withPreview(FormPrincipal->CD2, [&](Preview& v) { lines = v.lines(); });
+    QCOMPARE(DataModule1->CD->State(), TableState::Browse);
+    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("iartista"));
+    QCOMPARE(DataModule1->CD->FieldByName("artista").AsString(), QStringLiteral("Zeca"));
+    // Artists in case-insensitive order, equal names next to each other in the order stored.
+    QCOMPARE(lines.mid(1).join(QLatin1Char('\n')).count(QLatin1Char('\n')), 4);
+    QVERIFY(lines[1].startsWith(QStringLiteral("Ana\tUm título comprido demais")));
+    QVERIFY(lines[2].startsWith(QStringLiteral("Bia\tPendente")));
+    QVERIFY(lines[3].startsWith(QStringLiteral("elis\tElis")));
+    QVERIFY(lines[4].startsWith(QStringLiteral("Elis\tFalso Brilhante")));
+    withPreview(FormPrincipal->Retirada2, [](Preview&) {});
+    QCOMPARE(DataModule1->Retirada->FieldByName("artista").AsString(), QStringLiteral("Ana"));
+}
+
+// In the table's own order until the return window has selected the artist index.
+void PrevFormTest::loansInTheTableOrderUntilTheReturnWindow() {
+    Collected p(kCds);
+    QStringList before, after;
+    withPreview(FormPrincipal->Retirada2, [&](Preview& v) { before = v.lines(); });
+    QCOMPARE(before.mid(1), QStringList({"Zeca\tZumbi\t01/02/24\tRui\t5555\t", "Ana\tTempo\t\tBia\t\t"}));
+    Child<TRetornoform> back(FormPrincipal->BitBtn4);
+    QVERIFY(back.close());
+    withPreview(FormPrincipal->Retirada2, [&](Preview& v) { after = v.lines(); });
+    QCOMPARE(after.mid(1), QStringList({"Ana\tTempo\t\tBia\t\t", "Zeca\tZumbi\t01/02/24\tRui\t5555\t"}));
+}
+
+void PrevFormTest::songsListingSeesASongJustAdded() {
+    Collected p(kCds);
+    add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", "Volta"});
+    QStringList lines;
+    withPreview(FormPrincipal->Msica1, [&](Preview& v) { lines = v.lines(); });
+    QCOMPARE(lines, QStringList({"Relatório de Músicas\tArtista\tTítulo\tMúsica", "Gal\tÍndia\tVolta"}));
+}
+
+void PrevFormTest::emptyTableGivesOnePageWithTheHeader() {
+    Collected p;
+    QStringList lines;
+    int pages = 0;
+    withPreview(FormPrincipal->Msica1, [&](Preview& v) {
+        lines = v.lines();
+        pages = v.preview()->pageCount();
+    });
+    QCOMPARE(pages, 1);
+    QCOMPARE(lines, QStringList({"Relatório de Músicas\tArtista\tTítulo\tMúsica"}));
+}
+
+QTEST_MAIN(PrevFormTest)
+#include "tst_prevform.moc"

@@ -1,0 +1,75 @@
+// sonorelo-tables print: one listing written to a PDF file, the same pages the preview window
+// shows for it, for users with no printer and for tests.
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include "console.h"
+#include "platform/reporting/report.h"
+#include "platform/tables/datasource.h"
+#include "platform/tables/table.h"
+#include "reports/listingdesigns.h"
+
+namespace tablestool {
+
+namespace {
+
+struct Listing {
+    const char* name;
+    const char* file;
+    const char* index;  // "" for the table's own order
+    reporting::ReportDesign (*design)();
+};
+
+const Listing kListings[] = {
+    {"cd", "CD.db", "iartista", &listingdesigns::cds},
+    {"retiradas", "Retirada.DB", "", &listingdesigns::loans},
+    {"musicas", "Musica.db", "iartista", &listingdesigns::songs},
+};
+
+}  // namespace
+
+bool isListing(const QString& name) {
+    for (const Listing& listing : kListings)
+        if (name == QLatin1String(listing.name)) return true;
+    return false;
+}
+
+int printCommand(const QString& name, const QByteArray& folder, const QString& output) {
+    const Listing* listing = nullptr;
+    for (const Listing& candidate : kListings)
+        if (name == QLatin1String(candidate.name)) listing = &candidate;
+    if (!listing) return kUsage;
+    // The pages are laid out with the fonts a window would use; no window is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char program[] = "sonorelo-tables";
+    char* argv[] = {program, nullptr};
+    QGuiApplication application(argc, argv);
+    reporting::substituteClassicFonts();
+
+    const QString target = QFileInfo(output).absoluteFilePath();
+    if (!enterFolder(folder)) return kUsage;
+    tables::Table table;
+    table.SetTableName(QLatin1String(listing->file));
+    table.SetExclusive(false);
+    table.Open();
+    tables::DataSource source;
+    source.SetDataSet(&table);
+    reporting::Report report;
+    report.setDataSource(&source);
+    report.design() = listing->design();
+    report.BeforePrint = [&] {
+        if (*listing->index) table.SetIndexName(QLatin1String(listing->index));
+        table.First();
+    };
+    const std::unique_ptr<reporting::ReportPrinter> pages = report.generate();
+    pages->writePdf(target);
+    printOut(QStringLiteral("%1: %2 page(s) written to %3")
+                 .arg(name)
+                 .arg(pages->pageCount())
+                 .arg(target));
+    return kSuccess;
+}
+
+}  // namespace tablestool
