@@ -67,9 +67,10 @@ void checkHeader(const catalogue::TableEntry& table, const QStringList& header) 
                                wanted};
 }
 
-// Reads one CSV file into the writer; the first problem is thrown with its place.
+// Reads one CSV file, into the writer when there is one; the first problem is thrown with its
+// place.
 qint64 importTable(const catalogue::TableEntry& table, const QByteArray& bytes,
-                   CollectionWriter& writer) {
+                   CollectionWriter* writer) {
     csv::Reader reader(bytes.constData(), bytes.size());
     QStringList fields;
     if (!reader.next(fields))
@@ -91,7 +92,7 @@ qint64 importTable(const catalogue::TableEntry& table, const QByteArray& bytes,
             if (const QString why = valueProblem(field, fields[c]); !why.isEmpty())
                 throw csv::Problem{line, int(c) + 1, field.name + QStringLiteral(": ") + why};
         }
-        writer.append(table, fields);
+        if (writer) writer->append(table, fields);
         ++records;
     }
     return records;
@@ -138,28 +139,32 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
         return kProblems;
     }
 
+    // Every value is checked before the table files are opened, so that a refused import leaves
+    // them exactly as they were.
+    QStringList counts;
+    for (const Source& source : sources) {
+        try {
+            const qint64 records = importTable(*source.table, source.bytes, nullptr);
+            counts << QStringLiteral("%1 record%2 into %3")
+                          .arg(records)
+                          .arg(records == 1 ? "" : "s")
+                          .arg(source.table->name);
+        } catch (const csv::Problem& problem) {
+            printErr(QStringLiteral("sonorelo-tables: %1, line %2, column %3: %4; ")
+                         .arg(QFileInfo(source.path).fileName())
+                         .arg(problem.line)
+                         .arg(problem.column)
+                         .arg(problem.what) +
+                     refusal);
+            return kProblems;
+        }
+    }
+
     std::vector<TableFile> files;
     if (!inspectCollection(Access::Write, refusal, files)) return kProblems;
-    QStringList counts;
     try {
         CollectionWriter writer(files);
-        for (const Source& source : sources) {
-            try {
-                const qint64 records = importTable(*source.table, source.bytes, writer);
-                counts << QStringLiteral("%1 record%2 into %3")
-                              .arg(records)
-                              .arg(records == 1 ? "" : "s")
-                              .arg(source.table->name);
-            } catch (const csv::Problem& problem) {
-                printErr(QStringLiteral("sonorelo-tables: %1, line %2, column %3: %4; ")
-                             .arg(QFileInfo(source.path).fileName())
-                             .arg(problem.line)
-                             .arg(problem.column)
-                             .arg(problem.what) +
-                         refusal);
-                return kProblems;
-            }
-        }
+        for (const Source& source : sources) importTable(*source.table, source.bytes, &writer);
         writer.commit();
     } catch (const tables::TableError& error) {
         printErr(QStringLiteral("sonorelo-tables: ") + error.message() + QStringLiteral("; ") +
