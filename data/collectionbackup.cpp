@@ -31,18 +31,18 @@ bool readOnlyFolder(const QByteArray& path) {
 
 QString folderFailure(const QByteArray& path, int error) {
     switch (error) {
-    case ENOSPC:
-        return QStringLiteral("o disco está cheio");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("a pasta %1 é somente leitura").arg(shown(path));
-    case EEXIST:
-    case ENOTDIR:
-        return QStringLiteral("%1 existe e não é uma pasta").arg(shown(path));
-    default:
-        return QStringLiteral("a pasta %1 não pôde ser criada (%2)")
-            .arg(shown(path), QString::fromLocal8Bit(std::strerror(error)));
+        case ENOSPC:
+            return QStringLiteral("o disco está cheio");
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return QStringLiteral("a pasta %1 é somente leitura").arg(shown(path));
+        case EEXIST:
+        case ENOTDIR:
+            return QStringLiteral("%1 existe e não é uma pasta").arg(shown(path));
+        default:
+            return QStringLiteral("a pasta %1 não pôde ser criada (%2)")
+                .arg(shown(path), QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
@@ -73,8 +73,8 @@ bool isBackupName(const QString& name) {
 
 QStringList backups() {
     QStringList names;
-    for (const QString& name :
-         QDir(QString::fromLatin1(kFolder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QString& name : QDir(QString::fromLatin1(kFolder))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         if (isBackupName(name)) names << name;
     return names;
 }
@@ -82,8 +82,8 @@ QStringList backups() {
 QString make(const CopyOne& copy, const QDateTime& when, const QString& spare) {
     const QByteArray root(kFolder);
     const auto failed = [&root](const QString& why) {
-        return tables::TableError(QStringLiteral("A cópia de segurança em %1 não foi feita: %2")
-                                      .arg(shown(root), why));
+        return tables::TableError(
+            QStringLiteral("A cópia de segurança em %1 não foi feita: %2").arg(shown(root), why));
     };
     if (const QString why = makeFolder(root); !why.isEmpty()) throw failed(why);
 

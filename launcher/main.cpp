@@ -52,13 +52,12 @@ int main(int argc, char** argv) {
                      "on the first start.\n";
         return 2;
     }
-    const QString folder =
-        argc == 2 ? QFile::decodeName(argv[1])
-                  : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = argc == 2
+                               ? QFile::decodeName(argv[1])
+                               : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty()) fail(argc, argv, QStringLiteral("Não há pasta de dados do usuário."));
     if (!QDir().mkpath(folder))
-        fail(argc, argv,
-             QStringLiteral("A pasta da coleção %1 não pôde ser criada.").arg(folder));
+        fail(argc, argv, QStringLiteral("A pasta da coleção %1 não pôde ser criada.").arg(folder));
 
     if (!holdsAnyTableFile(QDir(folder))) {
         QProcess create;

@@ -91,10 +91,10 @@ void restoreFile(const TableFile& from, const QByteArray& target, const QString&
         throw tables::TableError(tables::filemessages::unreadable(from.label, source.errorText()));
     sqlite3* db = nullptr;
     const bool made = !exists(target);
-    int rc = sqlite3_open_v2(target.constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                 SQLITE_OPEN_EXRESCODE,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        target.constData(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+        nullptr);
     try {
         if (rc != SQLITE_OK) tables::raiseSqliteError(db, label);
         tables::registerCollation(db);
@@ -156,8 +156,8 @@ int restoreCommand(const QByteArray& folder, const QByteArray& backupArgument) {
     std::vector<TableFile> sources;
     bool good = true;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        const QByteArray path = QFile::encodeName(tables::findTableFile(
-            QDir(QFile::decodeName(backupFolder)), table.fileName));
+        const QByteArray path = QFile::encodeName(
+            tables::findTableFile(QDir(QFile::decodeName(backupFolder)), table.fileName));
         sources.push_back(inspectTableFile(table, path));
         good = checkBackupFile(sources.back()) && good;
     }

@@ -16,16 +16,14 @@ CollectionWriter::CollectionWriter(const std::vector<TableFile>& files) {
             // The first file is the main database: a super-journal needs one on disk.
             const QString schema = i == 0 ? QStringLiteral("main") : QStringLiteral("t%1").arg(i);
             if (i == 0) {
-                const int rc = sqlite3_open_v2(file.path.constData(), &db_,
-                                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
-                                                   SQLITE_OPEN_EXRESCODE,
-                                               nullptr);
+                const int rc = sqlite3_open_v2(
+                    file.path.constData(), &db_,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
                 if (rc != SQLITE_OK) tables::raiseSqliteError(db_, file.label);
                 // The indexes over the program's collation are kept up by every insert.
                 tables::registerCollation(db_);
             } else {
-                tables::Statement attach(db_, QStringLiteral("ATTACH ?1 AS ") + schema,
-                                         file.label);
+                tables::Statement attach(db_, QStringLiteral("ATTACH ?1 AS ") + schema, file.label);
                 attach.bindText(1, std::string_view(file.path.constData(), file.path.size()));
                 attach.run();
             }
@@ -85,8 +83,7 @@ void CollectionWriter::append(const catalogue::TableEntry& table, const QStringL
 void CollectionWriter::commit() {
     const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        const QString why =
-            tables::writeFailureText(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
+        const QString why = tables::writeFailureText(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
         throw tables::TableError(why);
     }
     inTransaction_ = false;
@@ -99,9 +96,9 @@ void CollectionWriter::close() {
     // Back to the write-ahead logs the program keeps; the program sets them itself at its next
     // start should this fail.
     for (const Target& t : targets_)
-        sqlite3_exec(db_,
-                     QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(t.schema).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db_, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(t.schema).toUtf8().constData(),
+            nullptr, nullptr, nullptr);
     sqlite3_close(db_);
     db_ = nullptr;
 }

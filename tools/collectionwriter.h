@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/tables/sqlitedb.h"
-
 #include "tablefiles.h"
 
 struct sqlite3;
@@ -19,7 +18,7 @@ namespace tablestool {
 // commits them together through one super-journal. Either every record appended reaches the
 // four files, or none does, a crash included. The files go back to their logs afterwards.
 class CollectionWriter {
-public:
+  public:
     // The files must have passed inspectCollection for writing.
     explicit CollectionWriter(const std::vector<TableFile>& files);
     // Rolls back what was not committed.
@@ -32,7 +31,7 @@ public:
     void append(const catalogue::TableEntry& table, const QStringList& values);
     void commit();
 
-private:
+  private:
     struct Target {
         const catalogue::TableEntry* table;
         QString schema;

@@ -23,7 +23,7 @@ struct Problem {
 // Reads records from a whole file's bytes, which must outlive it. Lines may end in CRLF or LF; a
 // UTF-8 byte-order mark at the start is skipped; the last record may lack its line end.
 class Reader {
-public:
+  public:
     Reader(const char* data, qsizetype size);
 
     // Reads the next record into `fields`; false at the end of the file. Throws Problem when
@@ -33,7 +33,7 @@ public:
     // The line on which the record last read begins.
     qint64 recordLine() const { return recordLine_; }
 
-private:
+  private:
     QString field(qsizetype begin, qsizetype end, qint64 line, int column) const;
     bool atLineEnd() const;
     void skipLineEnd();

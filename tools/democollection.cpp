@@ -57,47 +57,47 @@ const Artist kArtistList[kArtists] = {
 };
 
 const char* const kTitleHeads[] = {
-    "Canto",   "Noites",  "Sol",     "Maré",     "Coração", "Terra",   "Varanda", "Baile",
-    "Estrada", "Luar",    "Cantiga", "Rio",      "Festa",   "Retrato", "Janela",  "Chão",
-    "Brisa",   "Caminho", "Roda",    "Saudade",  "Ventos",  "Cores",   "Sertão",  "Lua",
-    "Quintal", "Cirandas", "Praia",  "Estrelas", "Viagem",  "Ladeira",
+    "Canto",   "Noites",   "Sol",     "Maré",     "Coração", "Terra",   "Varanda", "Baile",
+    "Estrada", "Luar",     "Cantiga", "Rio",      "Festa",   "Retrato", "Janela",  "Chão",
+    "Brisa",   "Caminho",  "Roda",    "Saudade",  "Ventos",  "Cores",   "Sertão",  "Lua",
+    "Quintal", "Cirandas", "Praia",   "Estrelas", "Viagem",  "Ladeira",
 };
 const char* const kTitleTails[] = {
-    "de Janeiro",  "do Norte",     "de São João", "Mansa",       "Aberto",      "Molhada",
-    "da Saudade",  "de Verão",     "do Mar",      "de Terreiro", "Antigo",      "de Casa",
-    "da Bahia",    "de Minas",     "do Interior", "Azul",        "de Domingo",  "do Cais",
-    "Serena",      "sem Fim",      "da Cidade",   "de Cordel",   "Vermelho",    "de Outono",
+    "de Janeiro", "do Norte", "de São João", "Mansa",       "Aberto",     "Molhada",
+    "da Saudade", "de Verão", "do Mar",      "de Terreiro", "Antigo",     "de Casa",
+    "da Bahia",   "de Minas", "do Interior", "Azul",        "de Domingo", "do Cais",
+    "Serena",     "sem Fim",  "da Cidade",   "de Cordel",   "Vermelho",   "de Outono",
 };
 const char* const kSongHeads[] = {
-    "Menina",  "Samba",   "Toada",    "Valsa",   "Xote",    "Canção",   "Ciranda", "Baião",
-    "Modinha", "Marcha",  "Prece",    "Choro",   "Batuque", "Lamento",  "Frevo",   "Aboio",
-    "Moda",    "Cantiga", "Seresta",  "Balada",  "Ponteio", "Embolada", "Acalanto", "Rancho",
+    "Menina",  "Samba",   "Toada",   "Valsa",  "Xote",    "Canção",   "Ciranda",  "Baião",
+    "Modinha", "Marcha",  "Prece",   "Choro",  "Batuque", "Lamento",  "Frevo",    "Aboio",
+    "Moda",    "Cantiga", "Seresta", "Balada", "Ponteio", "Embolada", "Acalanto", "Rancho",
 };
 const char* const kSongTails[] = {
-    "da Beira-Mar",  "do Adeus",     "para Você",    "da Madrugada", "do Sertão",
-    "de Abril",      "sem Nome",     "do Vaqueiro",  "da Lavadeira", "do Pescador",
-    "de Outro Tempo", "do Cais",     "de Quintal",   "da Chuva",     "do Viajante",
-    "de Carnaval",   "da Feira",     "do Luar",      "da Porteira",  "de Mãe",
-    "do Bonde",      "da Serra",     "de Bolso",     "ao Entardecer", "da Janela",
-    "de Novembro",   "do Mercado",   "da Praça",
+    "da Beira-Mar",   "do Adeus",   "para Você",   "da Madrugada",  "do Sertão",
+    "de Abril",       "sem Nome",   "do Vaqueiro", "da Lavadeira",  "do Pescador",
+    "de Outro Tempo", "do Cais",    "de Quintal",  "da Chuva",      "do Viajante",
+    "de Carnaval",    "da Feira",   "do Luar",     "da Porteira",   "de Mãe",
+    "do Bonde",       "da Serra",   "de Bolso",    "ao Entardecer", "da Janela",
+    "de Novembro",    "do Mercado", "da Praça",
 };
 const char* const kPeople[] = {
-    "Carla Menezes", "Rafael Tavares", "Dona Cida",       "Bruno Lacerda",
-    "Patrícia Nóbrega", "Tio Jorge",   "Fernanda Queiroz", "Marcos Vinícius Prado",
-    "Júlia Arruda",  "Renato Siqueira", "Sílvia Motta",   "Gustavo Pimentel",
+    "Carla Menezes",    "Rafael Tavares",  "Dona Cida",        "Bruno Lacerda",
+    "Patrícia Nóbrega", "Tio Jorge",       "Fernanda Queiroz", "Marcos Vinícius Prado",
+    "Júlia Arruda",     "Renato Siqueira", "Sílvia Motta",     "Gustavo Pimentel",
 };
 
 // std::mt19937 gives the same numbers everywhere; the reductions are ours, since the standard
 // distributions may differ from one library to another.
 class Choices {
-public:
+  public:
     std::uint32_t below(std::uint32_t n) { return engine_() % n; }
     template <class T, size_t N>
     const T& pick(const T (&items)[N]) {
         return items[below(std::uint32_t(N))];
     }
 
-private:
+  private:
     std::mt19937 engine_{19950614};
 };
 
@@ -132,7 +132,8 @@ Records make(const QDate& today) {
         const QDate bought = firstBought.addDays(choices.below(30 * 365));
         cds.push_back({title, text(artist.name)});
         records.cds.push_back({title, date(bought), text(artist.name), text(artist.style),
-                               QStringLiteral("N"), QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'))});
+                               QStringLiteral("N"),
+                               QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'))});
     }
 
     // Twelve songs a CD on average: each pair of CDs has 24 between them.
@@ -161,8 +162,8 @@ Records make(const QDate& today) {
         lent.insert(cd);
         records.cds[size_t(cd)][4] = QStringLiteral("S");
         const bool late = n < kLate;
-        const QDate out = today.addDays(late ? -40 - int(choices.below(30))
-                                             : -int(choices.below(10)));
+        const QDate out =
+            today.addDays(late ? -40 - int(choices.below(30)) : -int(choices.below(10)));
         const QDate due = late ? today.addDays(-1 - int(choices.below(20)))
                                : today.addDays(7 + int(choices.below(21)));
         const QString phone = QStringLiteral("(%1)9%2-%3")

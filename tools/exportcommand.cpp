@@ -35,15 +35,15 @@ void writeTable(const TableFile& file, QIODevice& out) {
     const auto put = [&](const QStringList& fields) {
         const QByteArray line = csv::record(fields);
         if (out.write(line) != line.size())
-            throw tables::TableError(csvName(*file.table) + QStringLiteral(": ") + out.errorString());
+            throw tables::TableError(csvName(*file.table) + QStringLiteral(": ") +
+                                     out.errorString());
     };
     put(header);
-    tables::Statement rows(view.db(),
-                           QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                               QStringLiteral(" FROM ") +
-                               tables::quotedIdentifier(file.report.sqlTable) +
-                               QStringLiteral(" ORDER BY rowid"),
-                           file.label);
+    tables::Statement rows(
+        view.db(),
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+            tables::quotedIdentifier(file.report.sqlTable) + QStringLiteral(" ORDER BY rowid"),
+        file.label);
     QStringList fields;
     while (rows.step()) {
         fields.clear();
@@ -89,8 +89,8 @@ int exportCommand(const QByteArray& folder, const QByteArray& outArgument) {
     QStringList written;
     try {
         for (const TableFile& file : files) {
-            auto output = std::make_unique<QSaveFile>(outFolder + QLatin1Char('/') +
-                                                      csvName(*file.table));
+            auto output =
+                std::make_unique<QSaveFile>(outFolder + QLatin1Char('/') + csvName(*file.table));
             if (!output->open(QIODevice::WriteOnly))
                 throw tables::TableError(output->fileName() + QStringLiteral(": ") +
                                          output->errorString());

@@ -51,9 +51,9 @@ void checkHeader(const catalogue::TableEntry& table, const QStringList& header) 
         QStringLiteral("; the first line must be ") + expected.join(QLatin1Char(','));
     for (qsizetype i = 0; i < expected.size(); ++i) {
         if (i >= header.size())
-            throw csv::Problem{1, int(i) + 1,
-                               QStringLiteral("the header lacks the field %1").arg(expected[i]) +
-                                   wanted};
+            throw csv::Problem{
+                1, int(i) + 1,
+                QStringLiteral("the header lacks the field %1").arg(expected[i]) + wanted};
         if (header[i].compare(expected[i], Qt::CaseInsensitive) != 0)
             throw csv::Problem{1, int(i) + 1,
                                QStringLiteral("the header names '%1' where %2 belongs")
@@ -74,8 +74,9 @@ qint64 importTable(const catalogue::TableEntry& table, const QByteArray& bytes,
     csv::Reader reader(bytes.constData(), bytes.size());
     QStringList fields;
     if (!reader.next(fields))
-        throw csv::Problem{1, 1, QStringLiteral("the file is empty; its first line must be the "
-                                                "header")};
+        throw csv::Problem{1, 1,
+                           QStringLiteral("the file is empty; its first line must be the "
+                                          "header")};
     checkHeader(table, fields);
     const qsizetype width = qsizetype(table.fields.size());
     qint64 records = 0;

@@ -8,7 +8,11 @@ namespace installpaths {
 
 namespace {
 
-QString toolFolder() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2); }
+QString toolFolder() {
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .canonicalFilePath()
+        .section(QLatin1Char('/'), 0, -2);
+}
 
 QString firstPresent(std::initializer_list<const char*> candidates) {
     const QDir here(toolFolder());
@@ -21,9 +25,7 @@ QString firstPresent(std::initializer_list<const char*> candidates) {
 
 }  // namespace
 
-QString helpFile() {
-    return firstPresent({"../share/sonorelo/sonor95.hlp", "sonor95.hlp"});
-}
+QString helpFile() { return firstPresent({"../share/sonorelo/sonor95.hlp", "sonor95.hlp"}); }
 
 QString collationExtension() {
     return firstPresent({"../lib/sonorelo/sonorelo_collation.so", "../lib/sonorelo_collation.so"});

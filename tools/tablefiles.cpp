@@ -28,8 +28,8 @@ bool inspectCollection(Access access, const QString& refusal, std::vector<TableF
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
         TableFile file = inspectTableFile(table, tables::findTableFileBytes(table.fileName));
         const tables::FileFault fault = file.report.fault;
-        const bool readOnly = fault == tables::FileFault::ReadOnlyFile ||
-                              fault == tables::FileFault::ReadOnlyFolder;
+        const bool readOnly =
+            fault == tables::FileFault::ReadOnlyFile || fault == tables::FileFault::ReadOnlyFolder;
         if (fault != tables::FileFault::None && !(readOnly && access == Access::Read)) {
             printErr(file.report.message);
             allGood = false;

@@ -10,16 +10,16 @@ namespace tables {
 
 QString writeFailureText(int sqliteCode, const QString& sqliteText) {
     switch (sqliteCode & 0xff) {
-    case SQLITE_FULL:
-        return QStringLiteral("o disco está cheio");
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("não foi possível gravar no disco (%1)").arg(sqliteText);
-    case SQLITE_IOERR:
-        return QStringLiteral("erro de leitura ou gravação no disco (%1)").arg(sqliteText);
-    default:
-        return sqliteText;
+        case SQLITE_FULL:
+            return QStringLiteral("o disco está cheio");
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("não foi possível gravar no disco (%1)").arg(sqliteText);
+        case SQLITE_IOERR:
+            return QStringLiteral("erro de leitura ou gravação no disco (%1)").arg(sqliteText);
+        default:
+            return sqliteText;
     }
 }
 
@@ -36,13 +36,13 @@ void removeCopy(const QByteArray& target) {
 void copyDatabase(sqlite3* source, const QByteArray& target, const QString& label) {
     struct stat info {};
     if (::lstat(target.constData(), &info) == 0)
-        throw TableError(label + QStringLiteral(": a cópia %1 já existe")
-                                     .arg(QString::fromLocal8Bit(target)));
+        throw TableError(
+            label + QStringLiteral(": a cópia %1 já existe").arg(QString::fromLocal8Bit(target)));
     sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(target.constData(), &copy,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                 SQLITE_OPEN_EXRESCODE,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        target.constData(), &copy,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+        nullptr);
     const auto fail = [&](int code, sqlite3* db) {
         const QString why =
             writeFailureText(code, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));

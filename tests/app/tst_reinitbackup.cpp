@@ -43,8 +43,9 @@ int recordsIn(const QString& path, const char* table) {
         tables::registerCollation(db);
         sqlite3_stmt* check = nullptr;
         sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-        const bool whole = sqlite3_step(check) == SQLITE_ROW &&
-                           QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+        const bool whole =
+            sqlite3_step(check) == SQLITE_ROW &&
+            QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
         sqlite3_finalize(check);
         sqlite3_stmt* count = nullptr;
         const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
@@ -69,7 +70,7 @@ QList<SeenBox> reinitialise() {
 
 class ReinitBackup : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { faultvfs::install(); }
     void backupComesFirst();
     void failedBackupDeletesNothing_data();
@@ -105,10 +106,13 @@ void ReinitBackup::backupComesFirst() {
 void ReinitBackup::failedBackupDeletesNothing_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("why");
-    QTest::newRow("disk full") << "full" << "Artista.DB: o disco está cheio";
+    QTest::newRow("disk full") << "full"
+                               << "Artista.DB: o disco está cheio";
     // Without its owner's write bit the folder counts as read-only for the superuser as well.
-    QTest::newRow("backup folder read-only") << "read-only" << "a pasta %1 é somente leitura";
-    QTest::newRow("a file named backup") << "file" << "%1 existe e não é uma pasta";
+    QTest::newRow("backup folder read-only") << "read-only"
+                                             << "a pasta %1 é somente leitura";
+    QTest::newRow("a file named backup") << "file"
+                                         << "%1 existe e não é uma pasta";
 }
 
 void ReinitBackup::failedBackupDeletesNothing() {
@@ -145,8 +149,9 @@ void ReinitBackup::failedBackupDeletesNothing() {
     QCOMPARE(counts(), (QList<int>{2, 3, 1, 5}));
     QVERIFY(collectionbackup::backups().isEmpty());
     if (fault != QLatin1String("file"))
-        QCOMPARE(QDir(backupFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(backupFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
     // The item is enabled again: with room on the disk a new attempt goes through.
     QVERIFY(FormPrincipal->Reinicializar1->isEnabled());
     if (fault == QLatin1String("full")) {

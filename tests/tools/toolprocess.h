@@ -100,4 +100,3 @@ inline QString changes(const Snapshot& before, const Snapshot& after) {
         if (!before.count(name)) lines << QStringLiteral("added ") + QString::fromLocal8Bit(name);
     return lines.join(QLatin1Char('\n'));
 }
-

@@ -26,8 +26,8 @@ namespace {
 QString query(const QString& path, const QString& sql) {
     sqlite3* db = nullptr;
     QStringList rows;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
-                        nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK) {
         tables::registerCollation(db);
         tables::Statement statement(db, sql, path);
         while (statement.step()) {
@@ -65,10 +65,10 @@ std::map<QString, QByteArray> csvFiles(const QString& folder) {
 
 // Restores the working directory, which the commands run in process change.
 class KeepWorkingDirectory {
-public:
+  public:
     ~KeepWorkingDirectory() { QDir::setCurrent(saved_); }
 
-private:
+  private:
     QString saved_ = QDir::currentPath();
 };
 
@@ -95,7 +95,7 @@ class TestCollectionTool : public QObject {
         return run({QStringLiteral("demo"), path}) ? path : QString();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(scratch_.isValid());
         faultvfs::install();
@@ -127,8 +127,8 @@ void TestCollectionTool::demoIsASmallRealisticCollection() {
     sqlite3* db = nullptr;
     QVERIFY(sqlite3_open(QFile::encodeName(cd).constData(), &db) == SQLITE_OK);
     tables::registerCollation(db);
-    for (const auto& [file, schema] : {std::pair{"Artista.DB", "a"}, {"Retirada.DB", "r"},
-                                       {"Musica.db", "m"}}) {
+    for (const auto& [file, schema] :
+         {std::pair{"Artista.DB", "a"}, {"Retirada.DB", "r"}, {"Musica.db", "m"}}) {
         tables::Statement attach(db, QStringLiteral("ATTACH ?1 AS ") + QLatin1String(schema), cd);
         attach.bindText(1, d.filePath(QLatin1String(file)));
         attach.run();
@@ -141,9 +141,10 @@ void TestCollectionTool::demoIsASmallRealisticCollection() {
         return row.join(QLatin1Char('|'));
     };
     const QString joined =
-        QStringLiteral("SELECT count(*), sum(Data_Entrega < '%1'), sum(Data_Retirada > '%1'), "
-                       "(SELECT count(*) FROM CD WHERE Retirada = 'S') FROM r.Retirada l JOIN CD c "
-                       "ON c.Artista = l.Artista AND c.Titulo = l.Titulo AND c.Retirada = 'S'")
+        QStringLiteral(
+            "SELECT count(*), sum(Data_Entrega < '%1'), sum(Data_Retirada > '%1'), "
+            "(SELECT count(*) FROM CD WHERE Retirada = 'S') FROM r.Retirada l JOIN CD c "
+            "ON c.Artista = l.Artista AND c.Titulo = l.Titulo AND c.Retirada = 'S'")
             .arg(QDate::currentDate().toString(Qt::ISODate));
     QCOMPARE(one(joined), QStringLiteral("12|4|0|12"));
     QCOMPARE(one(QStringLiteral("SELECT count(*) FROM CD WHERE Artista NOT IN "
@@ -185,15 +186,18 @@ void TestCollectionTool::csvValuesThatNeedCare() {
     // Commas, doubled quotes, line ends inside quoted values, an empty artist (a record of one
     // empty field is written `""`), accents, and 40 characters of which one needs two UTF-16
     // units: all come back exactly, written as export writes them.
-    const QByteArray fortyWithAnEmoji = QString(QString(39, QChar(0x00E9)) + QString::fromUcs4(U"\U0001F3B5")).toUtf8();
-    const QByteArray artists = "Artista\r\n"
-                               "\"Vírgula, e \"\"aspas\"\"\"\r\n"
-                               "\"Duas\r\nlinhas\"\r\n"
-                               "\"\"\r\n" +
-                               fortyWithAnEmoji + "\r\n";
-    const QByteArray cds = "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\n"
-                           "Sem data,,Vírgula,MPB,N,001\r\n"
-                           "Com data,2000-02-29,,,S,\r\n";
+    const QByteArray fortyWithAnEmoji =
+        QString(QString(39, QChar(0x00E9)) + QString::fromUcs4(U"\U0001F3B5")).toUtf8();
+    const QByteArray artists =
+        "Artista\r\n"
+        "\"Vírgula, e \"\"aspas\"\"\"\r\n"
+        "\"Duas\r\nlinhas\"\r\n"
+        "\"\"\r\n" +
+        fortyWithAnEmoji + "\r\n";
+    const QByteArray cds =
+        "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\n"
+        "Sem data,,Vírgula,MPB,N,001\r\n"
+        "Com data,2000-02-29,,,S,\r\n";
     const QString in = folder(QStringLiteral("care-in"));
     QVERIFY(writeFile(in + QStringLiteral("/Artista.csv"), artists));
     QVERIFY(writeFile(in + QStringLiteral("/CD.csv"), cds));
@@ -218,7 +222,8 @@ void TestCollectionTool::csvValuesThatNeedCare() {
     QVERIFY(run({QStringLiteral("import"), fresh2, lf}));
     QCOMPARE(query(fresh2 + QStringLiteral("/Artista.DB"),
                    QStringLiteral("SELECT group_concat(Artista, '|') FROM Artista")),
-             QStringLiteral("Vírgula, e \"aspas\"|Duas\nlinhas||") + QString::fromUtf8(fortyWithAnEmoji));
+             QStringLiteral("Vírgula, e \"aspas\"|Duas\nlinhas||") +
+                 QString::fromUtf8(fortyWithAnEmoji));
 }
 
 void TestCollectionTool::badCsvIsRefusedWhole_data() {
@@ -227,39 +232,50 @@ void TestCollectionTool::badCsvIsRefusedWhole_data() {
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("why");
     const QByteArray cdHeader = "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\n";
-    QTest::newRow("wrong header") << "CD.csv" << QByteArray("Titulo,Data,Artista,Estilo,Retirada,Numero\r\n")
-                                  << "CD.csv, line 1, column 2" << "the header names 'Data'";
+    QTest::newRow("wrong header") << "CD.csv"
+                                  << QByteArray("Titulo,Data,Artista,Estilo,Retirada,Numero\r\n")
+                                  << "CD.csv, line 1, column 2"
+                                  << "the header names 'Data'";
     QTest::newRow("header short") << "Musica.csv" << QByteArray("Artista,Titulo\r\n")
-                                  << "Musica.csv, line 1, column 3" << "lacks the field Musica";
+                                  << "Musica.csv, line 1, column 3"
+                                  << "lacks the field Musica";
     QTest::newRow("empty file") << "Musica.csv" << QByteArray() << "Musica.csv, line 1, column 1"
                                 << "the file is empty";
-    QTest::newRow("41 characters") << "CD.csv"
-                                   << cdHeader + "Ok,,A,,N,1\r\nX," + "2001-01-01," +
-                                          QByteArray(41, 'a') + ",,N,2\r\n"
-                                   << "CD.csv, line 3, column 3"
-                                   << "Artista: 41 characters, the field takes at most 40";
+    QTest::newRow("41 characters")
+        << "CD.csv"
+        << cdHeader + "Ok,,A,,N,1\r\nX," + "2001-01-01," + QByteArray(41, 'a') + ",,N,2\r\n"
+        << "CD.csv, line 3, column 3"
+        << "Artista: 41 characters, the field takes at most 40";
     QTest::newRow("date not AAAA-MM-DD") << "CD.csv" << cdHeader + "T,31/12/1999,A,,N,1\r\n"
                                          << "CD.csv, line 2, column 2"
                                          << "'31/12/1999' is not a date written AAAA-MM-DD";
     QTest::newRow("no such day") << "CD.csv" << cdHeader + "T,2023-02-29,A,,N,1\r\n"
-                                 << "CD.csv, line 2, column 2" << "'2023-02-29' is not a date";
+                                 << "CD.csv, line 2, column 2"
+                                 << "'2023-02-29' is not a date";
     QTest::newRow("stray quote") << "Musica.csv"
                                  << QByteArray("Artista,Titulo,Musica\r\nA,T,Canção \"boa\"\r\n")
-                                 << "Musica.csv, line 2, column 3" << "a quote inside a field";
-    QTest::newRow("text after quotes") << "Musica.csv"
-                                       << QByteArray("Artista,Titulo,Musica\r\nA,\"T\"x,M\r\n")
-                                       << "Musica.csv, line 2, column 2" << "after the closing quote";
-    QTest::newRow("quote never closed") << "Musica.csv"
-                                        << QByteArray("Artista,Titulo,Musica\r\nA,T,M\r\nB,\"T,M\r\n")
-                                        << "Musica.csv, line 3, column 2" << "never closed";
-    QTest::newRow("Latin-1 byte") << "Musica.csv"
-                                  << QByteArray("Artista,Titulo,Musica\r\nA,T,\"duas\nlinhas\"\r\nA,T,Can\xE7\xE3o\r\n")
-                                  << "Musica.csv, line 4, column 3" << "the byte 0xE7 is not UTF-8";
-    QTest::newRow("byte on a second line") << "Musica.csv"
-                                           << QByteArray("Artista,Titulo,Musica\r\nA,T,\"um\r\ndois \xFF\"\r\n")
-                                           << "Musica.csv, line 3, column 3" << "the byte 0xFF";
+                                 << "Musica.csv, line 2, column 3"
+                                 << "a quote inside a field";
+    QTest::newRow("text after quotes")
+        << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,\"T\"x,M\r\n")
+        << "Musica.csv, line 2, column 2"
+        << "after the closing quote";
+    QTest::newRow("quote never closed")
+        << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T,M\r\nB,\"T,M\r\n")
+        << "Musica.csv, line 3, column 2"
+        << "never closed";
+    QTest::newRow("Latin-1 byte")
+        << "Musica.csv"
+        << QByteArray("Artista,Titulo,Musica\r\nA,T,\"duas\nlinhas\"\r\nA,T,Can\xE7\xE3o\r\n")
+        << "Musica.csv, line 4, column 3"
+        << "the byte 0xE7 is not UTF-8";
+    QTest::newRow("byte on a second line")
+        << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T,\"um\r\ndois \xFF\"\r\n")
+        << "Musica.csv, line 3, column 3"
+        << "the byte 0xFF";
     QTest::newRow("field missing") << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T\r\n")
-                                   << "Musica.csv, line 2, column 3" << "the line has 2 fields, the table 3";
+                                   << "Musica.csv, line 2, column 3"
+                                   << "the line has 2 fields, the table 3";
 }
 
 void TestCollectionTool::badCsvIsRefusedWhole() {
@@ -267,7 +283,8 @@ void TestCollectionTool::badCsvIsRefusedWhole() {
     QFETCH(QByteArray, content);
     QFETCH(QString, place);
     QFETCH(QString, why);
-    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString tag =
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
     const QString in = folder(QStringLiteral("bad-in-") + tag);
     // A good file beside the bad one: it is not imported either.
     QVERIFY(writeFile(in + QStringLiteral("/Artista.csv"), "Artista\r\nBoa\r\n"));
@@ -306,9 +323,13 @@ void TestCollectionTool::importIsAllOrNothingWhenTheDiskFills() {
         {
             const QString one = folder(QStringLiteral("full-one-%1").arg(writes));
             writeFile(one + QStringLiteral("/Artista.csv"), "Artista\r\nMinha\r\n");
-            writeFile(one + QStringLiteral("/CD.csv"), "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\nMeu,,Minha,,N,1\r\n");
-            writeFile(one + QStringLiteral("/Retirada.csv"), "Data_Retirada,Responsavel,Telefone,Data_Entrega,Titulo,Artista\r\n,Eu,,,Meu,Minha\r\n");
-            writeFile(one + QStringLiteral("/Musica.csv"), "Artista,Titulo,Musica\r\nMinha,Meu,Uma\r\n");
+            writeFile(one + QStringLiteral("/CD.csv"),
+                      "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\nMeu,,Minha,,N,1\r\n");
+            writeFile(one + QStringLiteral("/Retirada.csv"),
+                      "Data_Retirada,Responsavel,Telefone,Data_Entrega,Titulo,Artista\r\n,Eu,,,Meu,"
+                      "Minha\r\n");
+            writeFile(one + QStringLiteral("/Musica.csv"),
+                      "Artista,Titulo,Musica\r\nMinha,Meu,Uma\r\n");
             QVERIFY(run({QStringLiteral("import"), target, one}));
         }
         int code = 0;
@@ -348,28 +369,33 @@ void TestCollectionTool::backupThenRestoreGivesTheSameRecords() {
 
     // Restored by the backup's name: the records as they were; the collection as it was just
     // before is itself a backup, with the new artist.
-    const Result restore =
-        runTool({QStringLiteral("restore"), dir, QFileInfo(made).fileName()});
+    const Result restore = runTool({QStringLiteral("restore"), dir, QFileInfo(made).fileName()});
     QVERIFY2(restore.exitCode == 0, qPrintable(report(restore)));
     const QString after = scratch_.filePath(QStringLiteral("restore-after"));
     QVERIFY(run({QStringLiteral("export"), dir, after}));
     QVERIFY(csvFiles(after) == csvFiles(original));
     const Result check = runTool({QStringLiteral("check"), dir});
-    QVERIFY2(check.exitCode == 0 && !check.out.contains(QLatin1String("missing")), qPrintable(report(check)));
+    QVERIFY2(check.exitCode == 0 && !check.out.contains(QLatin1String("missing")),
+             qPrintable(report(check)));
 
-    const QStringList backups = QDir(dir + QStringLiteral("/backup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList backups =
+        QDir(dir + QStringLiteral("/backup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(backups.size(), 2);
     const QString undo = scratch_.filePath(QStringLiteral("restore-undo"));
-    QVERIFY(run({QStringLiteral("export"), dir + QStringLiteral("/backup/") + backups.last(), undo}));
+    QVERIFY(
+        run({QStringLiteral("export"), dir + QStringLiteral("/backup/") + backups.last(), undo}));
     QVERIFY(csvFiles(undo) == csvFiles(changed));
 }
 
 void TestCollectionTool::restoreIsRefused_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("why");
-    QTest::newRow("held by the program") << "held" << tables::filemessages::inUse(QStringLiteral("Artista.DB"));
-    QTest::newRow("a damaged backup") << "damaged" << tables::filemessages::notTableFile(QStringLiteral("Musica.db"));
-    QTest::newRow("a file missing from the backup") << "missing" << QStringLiteral("CD.db: o arquivo não foi encontrado");
+    QTest::newRow("held by the program")
+        << "held" << tables::filemessages::inUse(QStringLiteral("Artista.DB"));
+    QTest::newRow("a damaged backup")
+        << "damaged" << tables::filemessages::notTableFile(QStringLiteral("Musica.db"));
+    QTest::newRow("a file missing from the backup")
+        << "missing" << QStringLiteral("CD.db: o arquivo não foi encontrado");
 }
 
 void TestCollectionTool::restoreIsRefused() {
@@ -400,11 +426,13 @@ void TestCollectionTool::restoreIsRefused() {
     const Result result = runTool({QStringLiteral("restore"), dir, name});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(why), qPrintable(report(result)));
-    QVERIFY2(result.err.trimmed().endsWith(QLatin1String("nothing was restored")), qPrintable(report(result)));
+    QVERIFY2(result.err.trimmed().endsWith(QLatin1String("nothing was restored")),
+             qPrintable(report(result)));
     program.reset();
     if (fault != QLatin1String("held"))
         QVERIFY2(snapshot(dir) == before, qPrintable(changes(before, snapshot(dir))));
-    QVERIFY2(snapshot(backups.path()) == backupsBefore, qPrintable(changes(backupsBefore, snapshot(backups.path()))));
+    QVERIFY2(snapshot(backups.path()) == backupsBefore,
+             qPrintable(changes(backupsBefore, snapshot(backups.path()))));
 }
 
 void TestCollectionTool::newestFiveBackupsKept() {
@@ -419,8 +447,9 @@ void TestCollectionTool::newestFiveBackupsKept() {
     QVERIFY2(backup.exitCode == 0, qPrintable(report(backup)));
     QStringList left = backups.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     const QString made = QFileInfo(backup.out.trimmed().section(QLatin1Char(' '), -1)).fileName();
-    QCOMPARE(left, (QStringList{"2018-01-01-000000.txt", "2021-06-30-235959", "2022-02-02-020202",
-                                "2023-03-03-030303", "2023-03-03-030303-2", made, "minhas cópias"}));
+    QCOMPARE(left,
+             (QStringList{"2018-01-01-000000.txt", "2021-06-30-235959", "2022-02-02-020202",
+                          "2023-03-03-030303", "2023-03-03-030303-2", made, "minhas cópias"}));
 
     // A backup that cannot be made leaves nothing behind and says where and why: here a file
     // stands where the backups go.
@@ -429,7 +458,9 @@ void TestCollectionTool::newestFiveBackupsKept() {
     const Snapshot before = snapshot(other);
     const Result blocked = runTool({QStringLiteral("backup"), other});
     QCOMPARE(blocked.exitCode, 1);
-    QVERIFY2(blocked.err.contains(QStringLiteral("A cópia de segurança em %1/backup não foi feita: %1/backup existe e não é uma pasta").arg(QDir(other).canonicalPath())),
+    QVERIFY2(blocked.err.contains(QStringLiteral("A cópia de segurança em %1/backup não foi feita: "
+                                                 "%1/backup existe e não é uma pasta")
+                                      .arg(QDir(other).canonicalPath())),
              qPrintable(report(blocked)));
     QCOMPARE(snapshot(other), before);
 }
