@@ -63,7 +63,8 @@ grep -qxF "Collation for the sqlite3 shell (.load it): $extension" <<<"$help" \
 # The demo collection made by the installed tool, read by the stock shell through the
 # installed extension: the indexes over the collation check, and a search ignores case.
 "$bin/sonorelo-tables" demo "$work/demo" >/dev/null
-answer=$(sqlite3 "$work/demo/Musica.db" ".load ${extension%.so}" "PRAGMA integrity_check" \
+# (A sanitized extension needs its runtime loaded first into the unsanitized shell.)
+answer=$(LD_PRELOAD=${SONORELO_SHELL_PRELOAD:-} sqlite3 "$work/demo/Musica.db" ".load ${extension%.so}" "PRAGMA integrity_check" \
   "SELECT count(*) > 0 FROM Musica WHERE Artista = 'ZÉ MARIANO' COLLATE PTBR")
 [ "$answer" = $'ok\n1' ] || fail "the shell with the installed extension answered: $answer"
 
