@@ -1,7 +1,10 @@
 #include "barraform2.h"
 
+#include "collectionbackup.h"
 #include "common/dialogs.h"
+#include "common/errorreport.h"
 #include "datamodule.h"
+#include "platform/tables/tableerror.h"
 #include "ui_barraform2.h"
 
 Tbarraform2::Tbarraform2(QWidget* parent)
@@ -26,7 +29,9 @@ void Tbarraform2::FormPaint() {
     }
     if (sum == 0) {
         Mensagem(QStringLiteral("Não existem registros para serem apagados"));
-    } else {
+    } else if (backUp()) {
+        // Nothing is deleted without its copy; after a failed one the window closes, and the
+        // user may free the disk and try again.
         startBar(sum);
         for (size_t t = 0; t < order.size(); ++t) {
             order[t]->First();
@@ -38,4 +43,17 @@ void Tbarraform2::FormPaint() {
     }
     if (commandItem()) commandItem()->setEnabled(true);
     release();
+}
+
+bool Tbarraform2::backUp() {
+    try {
+        collectionbackup::make([](const catalogue::TableEntry& entry, const QByteArray& target) {
+            DataModule1->table(entry.name)->CopyFileTo(target);
+        });
+        return true;
+    } catch (const tables::TableError& error) {
+        common::showError(
+            tables::TableError(error.message() + QStringLiteral("; nenhum registro foi apagado")));
+        return false;
+    }
 }

@@ -8,9 +8,10 @@ namespace Ui {
 class Tbarraform2;
 }
 
-// The reinitialise window: deletes every record of the four tables one by one, the bar
-// advancing after each deletion, then enables its menu item and closes itself. Its controls are
-// in barraform2.ui.
+// The reinitialise window: copies the four table files into a new backup beside them, then
+// deletes every record of the four tables one by one, the bar advancing after each deletion,
+// then enables its menu item and closes itself. When the copy fails nothing is deleted and the
+// user is told why. Its controls are in barraform2.ui.
 class Tbarraform2 : public MaintenanceWindow {
     Q_OBJECT
 public:
@@ -21,5 +22,8 @@ protected:
     void FormPaint() override;
 
 private:
+    // The backup of the four files; false, after telling the user why, when it was not made.
+    bool backUp();
+
     std::unique_ptr<Ui::Tbarraform2> ui_;
 };

@@ -11,6 +11,8 @@ packages=(
   qt6-translations-l10n            # standard dialogs in Portuguese
   qt6-svg-dev                      # the SVG icons of the tool bar and buttons
   xvfb poppler-utils               # screenshots of the windows, pages of the printed PDFs
+  desktop-file-utils appstream     # the tests validate the menu entry and AppStream description
+  dpkg-dev file                    # cpack -G DEB: dependencies by dpkg-shlibdeps
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -14,6 +14,7 @@
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
 #include "readonlyview.h"
+#include "tablefiles.h"
 
 namespace tablestool {
 
@@ -87,7 +88,8 @@ class FileCheck {
         label_ = QFile::decodeName(path);
         // What the engine would refuse, in the words the program would show; the rest of the
         // file cannot be judged then.
-        const tables::FileReport report = tables::inspectTableFile(path, label_, expectation());
+        const tables::FileReport report =
+            tables::inspectTableFile(path, label_, expectationOf(table_));
         if (report.fault != tables::FileFault::None) return fault(report.message);
         sqlTable_ = report.sqlTable;
 
@@ -124,12 +126,6 @@ class FileCheck {
     }
 
   private:
-    tables::FileExpectation expectation() const {
-        tables::FileExpectation expected{table_.name, {}};
-        for (const catalogue::FieldEntry& field : table_.fields) expected.columns << field.def.name;
-        return expected;
-    }
-
     // A problem in words that name the file already.
     int fault(const QString& message) {
         ++problems_;

@@ -8,7 +8,7 @@ namespace tablestool {
 
 enum ExitCode : int {
     kSuccess = 0,
-    kProblems = 1,  // check found problems, or create found files in the way
+    kProblems = 1,  // check found problems, or another command refused or failed
     kUsage = 2,     // wrong arguments, or the folder does not exist
 };
 
@@ -27,6 +27,11 @@ QString shownFolder();
 
 int createCommand(const QByteArray& folder);
 int checkCommand(const QByteArray& folder);
+int backupCommand(const QByteArray& folder);
+int restoreCommand(const QByteArray& folder, const QByteArray& backup);
+int exportCommand(const QByteArray& folder, const QByteArray& out);
+int importCommand(const QByteArray& folder, const QByteArray& in);
+int demoCommand(const QByteArray& folder);
 // Whether `name` is a listing the print command knows: cd, retiradas, musicas.
 bool isListing(const QString& name);
 int printCommand(const QString& listing, const QByteArray& folder, const QString& output);

@@ -5,12 +5,13 @@
 #include <exception>
 
 #include "console.h"
+#include "installpaths.h"
 #include "platform/tables/tableerror.h"
 
 namespace {
 
 const char* const kUsage =
-    "Usage: sonorelo-tables COMMAND DIR\n"
+    "Usage: sonorelo-tables COMMAND DIR [FOLDER]\n"
     "\n"
     "Commands:\n"
     "  create DIR   make the four empty table files (Artista.DB, CD.db, Retirada.DB,\n"
@@ -23,15 +24,53 @@ const char* const kUsage =
     "               are present (missing indexes are built by the program's first start and\n"
     "               are not a problem), and what the program will do to the file at its next\n"
     "               start (merge a log file, add the stamp, rebuild indexes)\n"
+    "  backup DIR   copy the four files into DIR/backup/AAAA-MM-DD-HHMMSS, as the program\n"
+    "               does before \"Reinicializar\"; the newest five backups are kept\n"
+    "  restore DIR BACKUP\n"
+    "               bring back the four files of a backup (a folder, or the name of one\n"
+    "               in DIR/backup); the files in DIR are backed up first; refused while\n"
+    "               the program has them open\n"
+    "  export DIR OUT\n"
+    "               write each table to a CSV file in the folder OUT (Artista.csv, CD.csv,\n"
+    "               Retirada.csv, Musica.csv): RFC 4180, UTF-8, a header of the field\n"
+    "               names, dates as AAAA-MM-DD; refuses to overwrite\n"
+    "  import DIR IN\n"
+    "               append the records of such CSV files in the folder IN to the tables;\n"
+    "               every value is checked first, and the first problem (its file, line\n"
+    "               and column) refuses the whole import\n"
+    "  demo DIR     make the four files in DIR (made when missing) holding a small demo\n"
+    "               collection: 40 artists, 250 CDs, 3,000 songs, 12 loans\n"
     "  -h, --help   show this text\n"
     "\n"
-    "Exit status: 0 success, 1 problems found (check) or files in the way (create),\n"
+    "Exit status: 0 success, 1 problems found (check) or a command refused or failed,\n"
     "2 wrong arguments or a folder that does not exist.\n";
+
+struct Command {
+    const char* name;
+    int folders;  // how many folders follow the command
+};
+
+const Command kCommands[] = {{"create", 1}, {"check", 1},  {"backup", 1}, {"restore", 2},
+                             {"export", 2}, {"import", 2}, {"demo", 1}};
 
 int usageError(const QString& why) {
     tablestool::printErr(QStringLiteral("sonorelo-tables: ") + why);
     tablestool::printErr(QString::fromLatin1(kUsage).trimmed());
     return tablestool::kUsage;
+}
+
+QString installedPath(const QString& path) {
+    return path.isEmpty() ? QStringLiteral("(not found beside this program)") : path;
+}
+
+int run(const QString& command, const QByteArray& first, const QByteArray& second) {
+    if (command == QLatin1String("create")) return tablestool::createCommand(first);
+    if (command == QLatin1String("check")) return tablestool::checkCommand(first);
+    if (command == QLatin1String("backup")) return tablestool::backupCommand(first);
+    if (command == QLatin1String("restore")) return tablestool::restoreCommand(first, second);
+    if (command == QLatin1String("export")) return tablestool::exportCommand(first, second);
+    if (command == QLatin1String("import")) return tablestool::importCommand(first, second);
+    return tablestool::demoCommand(first);
 }
 
 }  // namespace
@@ -41,20 +80,28 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args << QFile::decodeName(argv[i]);
 
     if (args.isEmpty() || args[0] == QLatin1String("-h") || args[0] == QLatin1String("--help")) {
-        tablestool::printOut(QString::fromLatin1(kUsage).trimmed());
+        tablestool::printOut(QString::fromLatin1(kUsage));
+        tablestool::printOut(QStringLiteral("Help file: ") +
+                             installedPath(installpaths::helpFile()));
+        tablestool::printOut(QStringLiteral("Collation for the sqlite3 shell (.load it): ") +
+                             installedPath(installpaths::collationExtension()));
         return tablestool::kSuccess;
     }
     const QString command = args[0];
-    if (command != QLatin1String("create") && command != QLatin1String("check"))
-        return usageError(QStringLiteral("unknown command '%1'").arg(command));
-    if (args.size() != 2)
-        return usageError(QStringLiteral("%1 takes exactly one folder").arg(command));
+    const Command* known = nullptr;
+    for (const Command& c : kCommands)
+        if (command == QLatin1String(c.name)) known = &c;
+    if (!known) return usageError(QStringLiteral("unknown command '%1'").arg(command));
+    if (args.size() != 1 + known->folders)
+        return usageError(known->folders == 1
+                              ? QStringLiteral("%1 takes exactly one folder").arg(command)
+                              : QStringLiteral("%1 takes exactly two folders").arg(command));
 
-    // The folder as the bytes the file system knows, which need not be UTF-8.
-    const QByteArray folder(argv[2]);
+    // The folders as the bytes the file system knows, which need not be UTF-8.
+    const QByteArray first(argv[2]);
+    const QByteArray second(argc > 3 ? argv[3] : "");
     try {
-        return command == QLatin1String("create") ? tablestool::createCommand(folder)
-                                                  : tablestool::checkCommand(folder);
+        return run(command, first, second);
     } catch (const tables::TableError& error) {
         tablestool::printErr(QStringLiteral("sonorelo-tables: ") + error.message());
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 
 #include "commitscheduler.h"
 #include "cursorsql.h"
+#include "databasecopy.h"
 #include "datasource.h"
 #include "tablefile.h"
 #include "tableerror.h"
@@ -209,6 +210,13 @@ void Table::Close() {
     }
     notifyStateChanged();
     notifyDataSetChanged();
+}
+
+void Table::CopyFileTo(const QByteArray& target) {
+    checkActive();
+    settle();
+    file_->commit();
+    copyDatabase(file_->db(), target, file_->label());
 }
 
 int Table::RecordCount() {

@@ -115,6 +115,10 @@ public:
     // replaced); it is maintained from then on.
     void AddIndex(const QString& name, const QString& fields, IndexOptions options);
     bool IndexPresent(const QString& name) const;
+    // Settles, commits what the program wrote to the table's file and copies the file, as
+    // committed, into the new file `target` (see copyDatabase): a copy that the exclusive lock
+    // does not keep out, since it goes through the program's own connection.
+    void CopyFileTo(const QByteArray& target);
     std::optional<IndexInfo> IndexDefinition(const QString& name) const;
 
     // Whether any field was changed since the editing or inserting began.

@@ -15,6 +15,7 @@ struct State {
     sqlite3_vfs vfs{};
     sqlite3_io_methods methods{};
     int failWritesWith = SQLITE_OK;  // SQLITE_OK: writes go through
+    int writesBeforeFailure = 0;     // writes that still go through before they fail
     int failedWrites = 0;
 };
 
@@ -35,9 +36,14 @@ inline int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
     return real(f)->pMethods->xRead(real(f), p, n, o);
 }
 inline int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
-    if (state().failWritesWith != SQLITE_OK) {
-        ++state().failedWrites;
-        return state().failWritesWith;
+    State& s = state();
+    if (s.failWritesWith != SQLITE_OK) {
+        if (s.writesBeforeFailure > 0) {
+            --s.writesBeforeFailure;
+        } else {
+            ++s.failedWrites;
+            return s.failWritesWith;
+        }
     }
     return real(f)->pMethods->xWrite(real(f), p, n, o);
 }
@@ -123,11 +129,19 @@ inline void install() {
     sqlite3_vfs_register(&s.vfs, 1);
 }
 
-// While alive, every write fails with `code` (SQLITE_FULL by default).
+// While alive, every write fails with `code` (SQLITE_FULL by default), once the first
+// `writesBefore` writes have gone through: the disk fills up at a chosen moment.
 class FailingWrites {
 public:
-    explicit FailingWrites(int code = SQLITE_FULL) { state().failWritesWith = code; }
-    ~FailingWrites() { state().failWritesWith = SQLITE_OK; }
+    explicit FailingWrites(int code = SQLITE_FULL, int writesBefore = 0) {
+        state().failWritesWith = code;
+        state().writesBeforeFailure = writesBefore;
+        state().failedWrites = 0;
+    }
+    ~FailingWrites() {
+        state().failWritesWith = SQLITE_OK;
+        state().writesBeforeFailure = 0;
+    }
     FailingWrites(const FailingWrites&) = delete;
     FailingWrites& operator=(const FailingWrites&) = delete;
 };

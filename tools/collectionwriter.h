@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "platform/tables/sqlitedb.h"
+#include "tablefiles.h"
+
+struct sqlite3;
+
+namespace tablestool {
+
+// Appends records to the four table files of the working folder in one transaction that is
+// atomic across the four: the files are attached to one connection and, for the length of the
+// transaction, kept with a rollback journal instead of their write-ahead logs, so that SQLite
+// commits them together through one super-journal. Either every record appended reaches the
+// four files, or none does, a crash included. The files go back to their logs afterwards.
+class CollectionWriter {
+  public:
+    // The files must have passed inspectCollection for writing.
+    explicit CollectionWriter(const std::vector<TableFile>& files);
+    // Rolls back what was not committed.
+    ~CollectionWriter();
+    CollectionWriter(const CollectionWriter&) = delete;
+    CollectionWriter& operator=(const CollectionWriter&) = delete;
+
+    // One record of `table`: its fields' values in catalogue order, as they are stored (text
+    // as is, a date as AAAA-MM-DD, an empty date as no date).
+    void append(const catalogue::TableEntry& table, const QStringList& values);
+    void commit();
+
+  private:
+    struct Target {
+        const catalogue::TableEntry* table;
+        QString schema;
+        QString label;
+        std::unique_ptr<tables::Statement> insert;
+    };
+    Target& target(const catalogue::TableEntry& table);
+    void run(const QString& sql, const QString& label);
+    void close();
+
+    sqlite3* db_ = nullptr;
+    std::vector<Target> targets_;
+    bool inTransaction_ = false;
+};
+
+}  // namespace tablestool
