@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 
 #include "console.h"
 #include "installpaths.h"
@@ -38,6 +39,11 @@ const char* const kUsage =
     "               append the records of such CSV files in the folder IN to the tables;\n"
     "               every value is checked first, and the first problem (its file, line\n"
     "               and column) refuses the whole import\n"
+    "  print LISTING DIR OUT.pdf\n"
+    "               write the listing (cd, retiradas or musicas) of the collection in DIR\n"
+    "               to a PDF file: the pages the program's preview shows, on the paper of\n"
+    "               the system's printer (A4 where there is none); the loans come in the\n"
+    "               table's own order\n"
     "  demo DIR     make the four files in DIR (made when missing) holding a small demo\n"
     "               collection: 40 artists, 250 CDs, 3,000 songs, 12 loans\n"
     "  -h, --help   show this text\n"
@@ -61,6 +67,18 @@ int usageError(const QString& why) {
 
 QString installedPath(const QString& path) {
     return path.isEmpty() ? QStringLiteral("(not found beside this program)") : path;
+}
+
+// Runs a command; a failure it raises is said on standard error and ends the tool with 1.
+int reportingFailure(const std::function<int()>& command) {
+    try {
+        return command();
+    } catch (const tables::TableError& error) {
+        tablestool::printErr(QStringLiteral("sonorelo-tables: ") + error.message());
+    } catch (const std::exception& error) {
+        tablestool::printErr(QStringLiteral("sonorelo-tables: ") + QString::fromUtf8(error.what()));
+    }
+    return tablestool::kProblems;
 }
 
 int run(const QString& command, const QByteArray& first, const QByteArray& second) {
@@ -88,6 +106,13 @@ int main(int argc, char** argv) {
         return tablestool::kSuccess;
     }
     const QString command = args[0];
+    if (command == QLatin1String("print")) {
+        if (args.size() != 4 || !tablestool::isListing(args[1]))
+            return usageError(QStringLiteral("print takes a listing (cd, retiradas or musicas), "
+                                             "a folder and a PDF file"));
+        return reportingFailure(
+            [&] { return tablestool::printCommand(args[1], QByteArray(argv[3]), args[3]); });
+    }
     const Command* known = nullptr;
     for (const Command& c : kCommands)
         if (command == QLatin1String(c.name)) known = &c;
@@ -100,12 +125,5 @@ int main(int argc, char** argv) {
     // The folders as the bytes the file system knows, which need not be UTF-8.
     const QByteArray first(argv[2]);
     const QByteArray second(argc > 3 ? argv[3] : "");
-    try {
-        return run(command, first, second);
-    } catch (const tables::TableError& error) {
-        tablestool::printErr(QStringLiteral("sonorelo-tables: ") + error.message());
-    } catch (const std::exception& error) {
-        tablestool::printErr(QStringLiteral("sonorelo-tables: ") + QString::fromUtf8(error.what()));
-    }
-    return tablestool::kProblems;
+    return reportingFailure([&] { return run(command, first, second); });
 }

@@ -54,6 +54,12 @@ int printCommand(const QString& name, const QByteArray& folder, const QString& o
     table.SetTableName(QLatin1String(listing->file));
     table.SetExclusive(false);
     table.Open();
+    if (*listing->index && !table.IndexPresent(QLatin1String(listing->index))) {
+        printErr(QStringLiteral("sonorelo-tables: %1 has no index %2 yet: start the program once "
+                                "in this folder, which builds its indexes")
+                     .arg(QLatin1String(listing->file), QLatin1String(listing->index)));
+        return kProblems;
+    }
     tables::DataSource source;
     source.SetDataSet(&table);
     reporting::Report report;
