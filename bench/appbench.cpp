@@ -40,6 +40,7 @@
 #include "bench/artistwindowbench.h"
 #include "bench/benchprogram.h"
 #include "bench/boundwalk.h"
+#include "bench/listingbench.h"
 #include "bench/loanwindowsbench.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
@@ -63,43 +64,16 @@ using figures::msSince;
 using figures::note;
 using figures::report;
 
-constexpr double kMemoryGoalMb = 100;
+using benchprogram::kMemoryGoalMb;
 constexpr double kStartGoalMs = 500;
 constexpr char kBoundWalk[] = "walk all CDs with the CD window open";
 
 using benchprogram::failWith;
 using benchprogram::openBaseline;
+using benchprogram::peakResidentMb;
+using benchprogram::reportMemory;
+using benchprogram::restartPeakResident;
 using benchprogram::textOf;
-
-// Peak resident memory of this process in MB (VmHWM), negative when it cannot be read.
-double peakResidentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (!line.startsWith("VmHWM:")) continue;
-        bool ok = false;
-        const double kb = line.mid(6).trimmed().split(' ').value(0).toDouble(&ok);
-        return ok ? kb / 1024 : -1;
-    }
-    return -1;
-}
-
-// Starts the peak over from what is resident now, so that the next reading is the peak of one
-// run of the program rather than of everything this process did before it.
-bool restartPeakResident() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5", 1) == 1;
-}
-
-void reportMemory(const QString& what, double mb, bool sinceStart) {
-    if (mb < 0) {
-        note(QStringLiteral("peak resident memory, %1: cannot be read").arg(what));
-        return;
-    }
-    std::printf("peak resident memory, %s: %.1f MB%s (goal under %.0f MB)\n", qPrintable(what), mb,
-                sinceStart ? " (of the whole process)" : "", kMemoryGoalMb);
-    std::fflush(stdout);
-}
 
 // Answers every modal box with Enter, as a user pressing OK, from a timer that also runs inside
 // the box's own event loop. The confirmation of the reinitialise is expected; any other box is
@@ -354,6 +328,7 @@ class Bench {
     void artistWindow();
     void cdWindow();
     void loansAndSearch();
+    void songsListing();
 
     Options options_;
     std::unique_ptr<QTemporaryDir> scratch_;
@@ -400,6 +375,20 @@ void Bench::run() {
             break;
         }
     if (wanted("checkout") || wanted("return") || wanted("search")) loansAndSearch();
+    for (const char* name : listingbench::kFigureNames)
+        if (wanted(name)) {
+            songsListing();
+            break;
+        }
+}
+
+// The songs listing reads and writes nothing of the collection: it runs on the collection itself.
+void Bench::songsListing() {
+    const int unexpectedBefore = watcher_.unexpected();
+    listingbench::run(options_.collection, std::max(options_.reps, 5) * 2,
+                      [this](const char* name) { return wanted(name); });
+    if (watcher_.unexpected() > unexpectedBefore)
+        failWith(QStringLiteral("the songs listing showed a box"));
 }
 
 void Bench::loansAndSearch() {

@@ -4,15 +4,18 @@
 // and the baseline's connections.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QtTest/QTest>
 #include <map>
 #include <memory>
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/formprincipal.h"
 #include "app/program.h"
 #include "bench/collectionfiles.h"
+#include "bench/figures.h"
 #include "bench/rawsqlite.h"
 #include "data/catalogue.h"
 
@@ -63,6 +66,39 @@ inline std::map<QString, std::unique_ptr<rawsql::Db>> openBaseline(const QDir& d
         dbs[table.name] = std::move(db);
     }
     return dbs;
+}
+
+// What the whole program may use, with the preview or a long action going.
+inline constexpr double kMemoryGoalMb = 100;
+
+// Peak resident memory of this process in MB (VmHWM), negative when it cannot be read.
+inline double peakResidentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("VmHWM:")) continue;
+        bool ok = false;
+        const double kb = line.mid(6).trimmed().split(' ').value(0).toDouble(&ok);
+        return ok ? kb / 1024 : -1;
+    }
+    return -1;
+}
+
+// Starts the peak over from what is resident now, so that the next reading is the peak of one
+// run of the program rather than of everything this process did before it.
+inline bool restartPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5", 1) == 1;
+}
+
+inline void reportMemory(const QString& what, double mb, bool sinceStart) {
+    if (mb < 0) {
+        figures::note(QStringLiteral("peak resident memory, %1: cannot be read").arg(what));
+        return;
+    }
+    std::printf("peak resident memory, %s: %.1f MB%s (goal under %.0f MB)\n", qPrintable(what), mb,
+                sinceStart ? " (of the whole process)" : "", kMemoryGoalMb);
+    std::fflush(stdout);
 }
 
 }  // namespace benchprogram
