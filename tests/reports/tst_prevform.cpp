@@ -78,6 +78,7 @@ private slots:
     void loansInTheTableOrderUntilTheReturnWindow();
     void songsListingSeesASongJustAdded();
     void emptyTableGivesOnePageWithTheHeader();
+    void songFileThatCannotOpen();
 };
 
 void PrevFormTest::design() {
@@ -187,13 +188,21 @@ void PrevFormTest::nextListingStartsAfresh() {
     for (int i = 0; i < 60; ++i)
         add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
     int songPages = 0;
+    QList<int> turned;
     withPreview(FormPrincipal->Msica1, [&](Preview& v) {
         songPages = v.preview()->pageCount();
         v.arrow("Up");
+        turned << v.preview()->pageNumber() << v.pageBox()->text().toInt();
+        for (int i = 0; i < songPages + 2; ++i) v.arrow("Up");
+        turned << v.preview()->pageNumber();
+        // A number typed into the page box changes nothing by itself.
+        v.pageBox()->setText(QStringLiteral("1"));
+        turned << v.preview()->pageNumber();
         QTest::keyClick(v.zoomBox(), Qt::Key_Down);
         v.window->close();
     });
     QVERIFY(songPages >= 2);
+    QCOMPARE(turned, QList<int>({2, 2, songPages, songPages}));
     QList<int> seen;
     withPreview(FormPrincipal->CD2, [&](Preview& v) {
         seen << v.preview()->zoom() << v.zoomBox()->value() << v.preview()->pageNumber()
@@ -254,6 +263,30 @@ void PrevFormTest::emptyTableGivesOnePageWithTheHeader() {
     });
     QCOMPARE(pages, 1);
     QCOMPARE(lines, QStringList({"Relatório de Músicas\tArtista\tTítulo\tMúsica"}));
+}
+
+// The songs listing's own table object cannot open: start-up says so and goes on, and the
+// listing then fails in its before-print handler, showing no preview.
+void PrevFormTest::songFileThatCannotOpen() {
+    CollectionFolder folder;
+    QFile::remove(QStringLiteral("Musica.db"));
+    BoxAnswerer boxes;
+    RunningProgram program;
+    QVERIFY(!R_musicaform->Table1->Active());
+    QVERIFY(boxes.texts().contains(QStringLiteral(
+        "Musica.DB: o arquivo não foi encontrado na pasta %1.").arg(QDir::currentPath())));
+    // The index rebuild of the start, which fails on the missing file, is closed first.
+    QTest::qWait(200);
+    FormPrincipal->mdiArea()->closeAllSubWindows();
+    QTest::qWait(50);
+    const int atStart = boxes.texts().size();
+    QApplication::setActiveWindow(FormPrincipal);
+    const bool shown = withPreview(FormPrincipal->Msica1, [](Preview&) {});
+    QVERIFY(!shown);
+    QVERIFY(waitUntil([&] { return boxes.texts().size() == atStart + 1; }));
+    QCOMPARE(boxes.texts().last(), QStringLiteral("Cannot perform this operation on a closed dataset."));
+    // The engine is idle again: the CD listing still previews.
+    QVERIFY(withPreview(FormPrincipal->CD2, [](Preview&) {}));
 }
 
 QTEST_MAIN(PrevFormTest)
