@@ -91,21 +91,24 @@ QString make(const CopyOne& copy, const QDateTime& when, const QString& spare) {
     QString name = folderName(when);
     for (int n = 2; QFileInfo::exists(QString::fromLatin1(kFolder) + QLatin1Char('/') + name); ++n)
         name = folderName(when) + QStringLiteral("-%1").arg(n);
-    const QByteArray final = root + '/' + QFile::encodeName(name);
-    const QByteArray provisional = final + QFile::encodeName(kProvisional);
+    const QByteArray finished = root + '/' + QFile::encodeName(name);
+    const QByteArray provisional = finished + QFile::encodeName(kProvisional);
     if (const QString why = makeFolder(provisional); !why.isEmpty()) throw failed(why);
 
     try {
         for (const catalogue::TableEntry& table : catalogue::tableEntries())
             copy(table, provisional + '/' + QFile::encodeName(table.fileName));
-        if (::rename(provisional.constData(), final.constData()) != 0)
-            throw tables::TableError(folderFailure(final, errno));
+        if (::rename(provisional.constData(), finished.constData()) != 0)
+            throw tables::TableError(folderFailure(finished, errno));
     } catch (const tables::TableError& error) {
         QDir(QFile::decodeName(provisional)).removeRecursively();
         throw failed(error.message());
+    } catch (...) {
+        QDir(QFile::decodeName(provisional)).removeRecursively();
+        throw;
     }
     prune(spare.isEmpty() ? name : spare);
-    return shown(final);
+    return shown(finished);
 }
 
 void prune(const QString& spare) {

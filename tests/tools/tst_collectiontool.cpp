@@ -55,6 +55,18 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
            file.write(bytes) == bytes.size();
 }
 
+// Writes the four CSV files of the tables into `folder`, each its header row followed by the
+// records given for it, in catalogue order.
+void writeCsvFiles(const QString& folder, const QList<QByteArray>& records) {
+    const auto& tables = catalogue::tableEntries();
+    for (size_t t = 0; t < tables.size(); ++t) {
+        QStringList header;
+        for (const catalogue::FieldEntry& field : tables[t].fields) header << field.def.name;
+        writeFile(QDir(folder).filePath(tables[t].name + QStringLiteral(".csv")),
+                  header.join(QLatin1Char(',')).toUtf8() + "\r\n" + records.value(qsizetype(t)));
+    }
+}
+
 // The four CSV files of an export, by name.
 std::map<QString, QByteArray> csvFiles(const QString& folder) {
     std::map<QString, QByteArray> files;
@@ -306,32 +318,18 @@ void TestCollectionTool::importIsAllOrNothingWhenTheDiskFills() {
     // The disk fills after 0, 1, 2, … writes, until the import goes through: each failed
     // attempt leaves the four tables as they were, one record of the user's in each.
     const QString in = folder(QStringLiteral("full-csv"));
-    writeFile(in + QStringLiteral("/Artista.csv"), "Artista\r\nAna\r\nBia\r\n");
-    writeFile(in + QStringLiteral("/CD.csv"),
-              "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\nUm,2001-02-03,Ana,MPB,S,1\r\n"
-              "Dois,,Bia,,N,2\r\n");
-    writeFile(in + QStringLiteral("/Retirada.csv"),
-              "Data_Retirada,Responsavel,Telefone,Data_Entrega,Titulo,Artista\r\n"
-              "2024-01-02,Zé,,2024-02-01,Um,Ana\r\n");
-    writeFile(in + QStringLiteral("/Musica.csv"),
-              "Artista,Titulo,Musica\r\nAna,Um,Primeira\r\nAna,Um,Segunda\r\nBia,Dois,Só\r\n");
+    writeCsvFiles(in, {"Ana\r\nBia\r\n", "Um,2001-02-03,Ana,MPB,S,1\r\nDois,,Bia,,N,2\r\n",
+                       "2024-01-02,Zé,,2024-02-01,Um,Ana\r\n",
+                       "Ana,Um,Primeira\r\nAna,Um,Segunda\r\nBia,Dois,Só\r\n"});
+    const QString one = folder(QStringLiteral("full-one"));
+    writeCsvFiles(one, {"Minha\r\n", "Meu,,Minha,,N,1\r\n", ",Eu,,,Meu,Minha\r\n",
+                        "Minha,Meu,Uma\r\n"});
     int failures = 0;
     for (int writes = 0;; ++writes) {
         QVERIFY2(writes < 2000, "the import never went through");
         const QString target = folder(QStringLiteral("full-target-%1").arg(writes));
         QVERIFY(run({QStringLiteral("create"), target}));
-        {
-            const QString one = folder(QStringLiteral("full-one-%1").arg(writes));
-            writeFile(one + QStringLiteral("/Artista.csv"), "Artista\r\nMinha\r\n");
-            writeFile(one + QStringLiteral("/CD.csv"),
-                      "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\nMeu,,Minha,,N,1\r\n");
-            writeFile(one + QStringLiteral("/Retirada.csv"),
-                      "Data_Retirada,Responsavel,Telefone,Data_Entrega,Titulo,Artista\r\n,Eu,,,Meu,"
-                      "Minha\r\n");
-            writeFile(one + QStringLiteral("/Musica.csv"),
-                      "Artista,Titulo,Musica\r\nMinha,Meu,Uma\r\n");
-            QVERIFY(run({QStringLiteral("import"), target, one}));
-        }
+        QVERIFY(run({QStringLiteral("import"), target, one}));
         int code = 0;
         {
             KeepWorkingDirectory keep;
