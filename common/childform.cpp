@@ -22,6 +22,11 @@ void ChildForm::setCommand(QAbstractButton* button, QAction* item) {
 
 QMdiSubWindow* ChildForm::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
+void ChildForm::enableCommand() {
+    if (button_) button_->setEnabled(true);
+    if (item_) item_->setEnabled(true);
+}
+
 void ChildForm::release() {
     if (QMdiSubWindow* sub = subWindow())
         sub->deleteLater();

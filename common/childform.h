@@ -25,6 +25,10 @@ public:
     QAction* commandItem() const { return item_; }
     QMdiSubWindow* subWindow() const;
 
+    // Enables the tool-bar button and menu item that opened the window again: the first of
+    // every window's close steps.
+    void enableCommand();
+
     // Destroys the window as soon as the current event has been handled, without close steps.
     void release();
 

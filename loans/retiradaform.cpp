@@ -63,8 +63,7 @@ void TRetiradaForm::FormShow() {
 }
 
 void TRetiradaForm::FormClose() {
-    if (commandButton()) commandButton()->setEnabled(true);
-    if (commandItem()) commandItem()->setEnabled(true);
+    enableCommand();
     DataModule1->Retirada->Cancel();
     for (tables::Table* table : {DataModule1->Retirada, DataModule1->CD}) {
         table->SetKey();

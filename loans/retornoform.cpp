@@ -33,8 +33,7 @@ void TRetornoform::FormShow() {
 }
 
 void TRetornoform::FormClose() {
-    if (commandButton()) commandButton()->setEnabled(true);
-    if (commandItem()) commandItem()->setEnabled(true);
+    enableCommand();
 }
 
 void TRetornoform::BitBtn1Click() {

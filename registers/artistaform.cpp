@@ -75,8 +75,7 @@ void TArtistaForm::FormShow() {
 }
 
 void TArtistaForm::FormClose() {
-    if (commandButton()) commandButton()->setEnabled(true);
-    if (commandItem()) commandItem()->setEnabled(true);
+    enableCommand();
     DataModule1->Artista->SetKey();
     DataModule1->Artista->Post();
 }

@@ -249,8 +249,7 @@ void TCDForm::DBLookupComboBox1KeyPress(QChar& key) {
 void TCDForm::DBEdit4KeyPress(QChar& key) { common::enterToNext(ui->DBEdit4, key); }
 
 void TCDForm::FormClose() {
-    if (commandButton()) commandButton()->setEnabled(true);
-    if (commandItem()) commandItem()->setEnabled(true);
+    enableCommand();
     storePendingCD();
     for (tables::Table* table : {DataModule1->CD, DataModule1->Artista, DataModule1->Musica}) {
         table->SetKey();

@@ -49,8 +49,7 @@ void TPesquisaform::FormShow() {
 }
 
 void TPesquisaform::FormClose() {
-    if (commandButton()) commandButton()->setEnabled(true);
-    if (commandItem()) commandItem()->setEnabled(true);
+    enableCommand();
 }
 
 void TPesquisaform::chk1Click() { ui->texto->setFocus(); }
