@@ -16,7 +16,6 @@ PreviewHook& hook() {
 }  // namespace
 
 void setPreviewHook(PreviewHook installed) { hook() = std::move(installed); }
-bool hasPreviewHook() { return bool(hook()); }
 
 Report::Report(QObject* parent) : QObject(parent) {}
 Report::~Report() = default;

@@ -18,7 +18,6 @@ namespace reporting {
 // with them.
 using PreviewHook = std::function<void(ReportPrinter& pages)>;
 void setPreviewHook(PreviewHook hook);
-bool hasPreviewHook();
 
 // A banded report bound to a data source. Generating it runs the before-print handler, moves the
 // bound table to its first record, counts the pages, and leaves the table past its last record,
@@ -44,13 +43,10 @@ class Report : public QObject {
     // Generates the pages on the given paper (the system's current one by default).
     std::unique_ptr<ReportPrinter> generate(const Paper& paper = Paper::current());
 
-    // Whether pages are held (between generating and discarding them).
-    bool busy() const { return busy_; }
-
   private:
     tables::DataSource* source_ = nullptr;
     ReportDesign design_;
-    bool busy_ = false;
+    bool busy_ = false;  // pages are held, between generating and discarding them
 };
 
 }  // namespace reporting

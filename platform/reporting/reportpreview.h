@@ -23,7 +23,6 @@ class ReportPreview : public QAbstractScrollArea {
 
     // The pages shown; none (nullptr) leaves the area empty. Shows page 1.
     void setPrinter(ReportPrinter* printer);
-    ReportPrinter* printer() const { return printer_; }
 
     int zoom() const { return zoom_; }
     void setZoom(int percent);
