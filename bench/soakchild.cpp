@@ -13,11 +13,14 @@
 // of the short date format is unambiguous), and the field that tells the records of a table
 // apart holds a text the child never gives twice in a run (it ends in a token).
 //
-// The child keeps its own model of the four tables. Cascades walk the tables as the register
-// windows do and must touch exactly the records the model says; every 25 actions all four
-// tables are read back and compared with the model. A disagreement, an exception or a failed
-// commit ends the child with status 3 and a message on standard error, so that the soak tells
-// an engine that loses track of records from one that loses them in a crash.
+// The artist rename and delete cascades, the CD song-title cascade and the lent flag of a loan
+// and a return are the windows' own functions (registers/cascade.h, loans/cdflag.h), given what
+// the windows give them, so that the bulk writes the windows really do are the ones killed. The
+// child keeps its own model of the four tables and predicts from it what each action leaves,
+// for the journal; every 25 actions all four tables are read back and compared with the model,
+// so a cascade that touches the wrong records is caught. A disagreement, an exception or a
+// failed commit ends the child with status 3 and a message on standard error, so that the soak
+// tells an engine that loses track of records from one that loses them in a crash.
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -36,10 +39,13 @@
 #include "common/foldaz.h"
 #include "data/catalogue.h"
 #include "data/datamodule.h"
+#include "loans/cdflag.h"
 #include "names.h"
+#include "platform/tables/collation.h"
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/shortdate.h"
 #include "platform/tables/tableerror.h"
+#include "registers/cascade.h"
 #include "soakjournal.h"
 
 namespace {
@@ -103,6 +109,38 @@ QString asciiCaseVariant(names::Rng& rng, const QString& text) {
     return variant;
 }
 
+// The cascades as the register windows hand them to registers/cascade.h: the CDs and songs of
+// an artist, walked in `walkIndex` order and found through the table's artist index; the songs
+// of a CD, walked in imusica order and found through iartistatitulo.
+cascade::Cascade artistRecords(const char* walkIndex, const QString& name) {
+    cascade::Cascade records;
+    records.walkIndex = QLatin1String(walkIndex);
+    records.keyIndex = QStringLiteral("iartista");
+    records.match = {{QStringLiteral("artista"), name}};
+    return records;
+}
+
+cascade::Cascade artistRenamed(const char* walkIndex, const QString& oldName,
+                               const QString& newName) {
+    cascade::Cascade renamed = artistRecords(walkIndex, oldName);
+    renamed.field = QStringLiteral("artista");
+    renamed.value = newName;
+    return renamed;
+}
+
+cascade::Cascade songsRetitled(const QString& oldArtist, const QString& oldTitle,
+                               const QString& newTitle) {
+    return {QStringLiteral("imusica"),
+            QStringLiteral("iartistatitulo"),
+            {{QStringLiteral("artista"), oldArtist}, {QStringLiteral("titulo"), oldTitle}},
+            QStringLiteral("titulo"),
+            newTitle};
+}
+
+// The order in which the child made its records of one kind ("c12" before "c103"), which is
+// the order of their row ids and so the order of records with equal keys in an index.
+int madeAt(const QString& id) { return id.mid(1).toInt(); }
+
 // What the child believes one table holds: its records by the child's own id.
 struct TableModel {
     const catalogue::TableEntry* entry = nullptr;
@@ -151,7 +189,9 @@ class Soak {
     void insert(TableModel& model, const Values& values);
     void update(TableModel& model, const QString& id, const Values& values);
     void remove(TableModel& model, const QString& id);
-    void expectTouched(const TableModel& model, const std::set<QString>& touched);
+    void expectLeftAtEnd(const TableModel& model, const char* walkIndex);
+    std::optional<QString> firstCDOf(const QString& artist, const QString& title) const;
+    void expectOnCD(const QString& id);
     void verifyAll();
 
     std::optional<QString> pick(const TableModel& model);
@@ -183,7 +223,6 @@ class Soak {
     soak::JournalWriter journal_;
     names::Rng rng_;
     TableModel artists_, cds_, loans_, songs_;
-    std::map<QString, QString> loanOfCD_;  // loan id → the CD it lent
     std::set<QString> usedArtistNames_;
     std::uint32_t tokens_ = 0;
     int records_ = 0;
@@ -193,6 +232,8 @@ class Soak {
 };
 
 void Soak::start() {
+    // The windows' functions reach the tables through the program's data module.
+    DataModule1 = &module_;
     module_.DataModuleCreate();
     const auto bind = [](TableModel& model, tables::Table* table, const char* keyIndex,
                          std::initializer_list<const char*> keyFields) {
@@ -402,19 +443,37 @@ void Soak::remove(TableModel& model, const QString& id) {
     model.table->Delete();
 }
 
-// A cascade must have touched exactly the records of the table that the plan changes.
-void Soak::expectTouched(const TableModel& model, const std::set<QString>& touched) {
-    std::set<QString> planned;
-    for (const soak::Change& change : planned_.changes) {
-        if (change.table != model.entry->name) continue;
-        const Values& values = change.values ? *change.values : model.live.at(change.id);
-        planned.insert(values[size_t(model.identity)]);
-    }
-    if (planned != touched)
-        fatal(QStringLiteral("%1: the walk touched %2 records, %3 were due")
-                  .arg(model.entry->name)
-                  .arg(touched.size())
-                  .arg(planned.size()));
+// A cascade leaves its table where the windows' loop leaves it: on the walk's index, past the
+// last record.
+void Soak::expectLeftAtEnd(const TableModel& model, const char* walkIndex) {
+    if (model.table->IndexName() != QLatin1String(walkIndex) || !model.table->Eof())
+        fatal(QStringLiteral("%1: the cascade left the table on '%2'%3, not past the end of %4")
+                  .arg(model.entry->name, model.table->IndexName(),
+                       model.table->Eof() ? QString() : QStringLiteral(" before its end"),
+                       QLatin1String(walkIndex)));
+}
+
+// The CD whose lent flag a loan of (artist, title) sets: the first of that pair, equal under the
+// indexes' collation, in iartista_titulo order, i.e. the one made first.
+std::optional<QString> Soak::firstCDOf(const QString& artist, const QString& title) const {
+    const size_t artistField = size_t(cds_.field("Artista")),
+                 titleField = size_t(cds_.field("Titulo"));
+    std::optional<QString> first;
+    for (const auto& [id, values] : cds_.live)
+        if (tables::compareText(values[artistField], artist) == 0 &&
+            tables::compareText(values[titleField], title) == 0 &&
+            (!first || madeAt(id) < madeAt(*first)))
+            first = id;
+    return first;
+}
+
+// The lent flag was set on the CD the model predicts, which the CD table is left on.
+void Soak::expectOnCD(const QString& id) {
+    tables::Table& table = *cds_.table;
+    const QString wanted = cds_.live.at(id)[size_t(cds_.identity)];
+    if (table.Eof() || identityOf(cds_) != wanted)
+        fatal(QStringLiteral("CD: the lent flag went to '%1', the model expected '%2'")
+                  .arg(table.Eof() ? QStringLiteral("(no record)") : identityOf(cds_), wanted));
 }
 
 // Reads every table in its file's order and compares it with the model.
@@ -547,53 +606,65 @@ bool Soak::addSong() {
     return true;
 }
 
-// The checkout: a new loan of an available CD, whose flag then says it is lent.
+// The checkout: a new loan of an available CD, saved as the window saves it; the window's lent
+// flag then goes to the first CD of the loan's artist and title, which may be another CD of an
+// equal pair.
 bool Soak::lend() {
     const int flag = cds_.field("Retirada");
     const std::optional<QString> cd =
         pickWhere(cds_, [&](const Values& v) { return v[size_t(flag)] == QLatin1String("N"); });
     if (!cd) return false;
     const Values& lent = cds_.live.at(*cd);
+    const QString artist = lent[size_t(cds_.field("Artista"))];
+    const QString title = lent[size_t(cds_.field("Titulo"))];
     Values loan{
         randomDate(0.0),
         withToken(names::mixedCase(rng_, names::personName(rng_), 0.1, 0.1), nextToken(), 40),
         names::telephone(rng_),
         randomDate(0.5),
-        lent[size_t(cds_.field("Titulo"))],
-        lent[size_t(cds_.field("Artista"))]};
-    Values flagged = lent;
-    flagged[size_t(flag)] = QStringLiteral("S");
-    const QString loanId = newId(QLatin1Char('r'));
-    begin(QStringLiteral("lend ") + lent[0] + QStringLiteral(" to ") + loan[1],
-          {{loans_.entry->name, loanId, loan}, {cds_.entry->name, *cd, flagged}});
+        title,
+        artist};
+    const QString flagged = *firstCDOf(artist, title);  // the lent CD itself is one of the pair
+    Values flaggedValues = cds_.live.at(flagged);
+    flaggedValues[size_t(flag)] = QStringLiteral("S");
+    begin(QStringLiteral("lend ") + title + QStringLiteral(" to ") + loan[1],
+          {{loans_.entry->name, newId(QLatin1Char('r')), loan},
+           {cds_.entry->name, flagged, flaggedValues}});
     insert(loans_, loan);
-    update(cds_, *cd, flagged);
-    loanOfCD_[loanId] = *cd;
+    cdflag::setLentFlag(artist, title, QStringLiteral("S"));
+    expectOnCD(flagged);
     return true;
 }
 
-// The return: the loan is deleted and its CD, if it is still there, is available again.
+// The return: the loan is deleted and the first CD of its artist and title is available again.
+// When no CD has that pair any more (deleted, or renamed beyond the loan's names), the window
+// only says so in a message box, which this child, without a screen, does not open: it changes
+// no CD then.
 bool Soak::giveBack() {
     const std::optional<QString> loan = pick(loans_);
     if (!loan) return false;
+    const Values& lent = loans_.live.at(*loan);
+    const QString artist = lent[size_t(loans_.field("Artista"))];
+    const QString title = lent[size_t(loans_.field("Titulo"))];
     std::vector<soak::Change> changes{{loans_.entry->name, *loan, std::nullopt}};
-    const auto cd = loanOfCD_.find(*loan);
-    std::optional<Values> available;
-    if (cd != loanOfCD_.end() && cds_.live.count(cd->second)) {
-        available = cds_.live.at(cd->second);
-        (*available)[size_t(cds_.field("Retirada"))] = QStringLiteral("N");
-        changes.push_back({cds_.entry->name, cd->second, *available});
+    const std::optional<QString> cd = firstCDOf(artist, title);
+    if (cd) {
+        Values available = cds_.live.at(*cd);
+        available[size_t(cds_.field("Retirada"))] = QStringLiteral("N");
+        changes.push_back({cds_.entry->name, *cd, available});
     }
-    begin(QStringLiteral("return the loan to ") + loans_.live.at(*loan)[1], std::move(changes));
+    begin(QStringLiteral("return the loan to ") + lent[1], std::move(changes));
     remove(loans_, *loan);
-    if (available) update(cds_, cd->second, *available);
-    loanOfCD_.erase(*loan);
+    if (cd) {
+        cdflag::setLentFlag(artist, title, QStringLiteral("N"));
+        expectOnCD(*cd);
+    }
     return true;
 }
 
 // The artist register's save after an edit that changed the name: the new name is carried
-// into every CD and song whose artist equals the old one under the A-to-Z fold, walking CD in
-// ititulo order and Musica in imusica order.
+// into every CD and song whose artist equals the old one under the A-to-Z fold, by the
+// window's own cascade.
 bool Soak::renameArtist() {
     const std::optional<QString> artist = pick(artists_);
     if (!artist) return false;
@@ -616,29 +687,15 @@ bool Soak::renameArtist() {
           std::move(changes));
 
     update(artists_, *artist, Values{after});
-    const std::pair<TableModel*, const char*> walks[] = {{&cds_, "ititulo"}, {&songs_, "imusica"}};
-    for (const auto& [model, order] : walks) {
-        tables::Table& table = *model->table;
-        tables::Field& field = table.FieldByName(QStringLiteral("Artista"));
-        std::set<QString> touched;
-        table.SetIndexName(QLatin1String(order));
-        table.First();
-        while (!table.Eof()) {
-            if (equalFoldedAZ(field.AsString(), before)) {
-                touched.insert(identityOf(*model));
-                table.Edit();
-                field.SetAsString(after);
-            }
-            table.Next();  // moving on posts the change
-        }
-        expectTouched(*model, touched);
-    }
+    cascade::rewrite(*cds_.table, artistRenamed("ititulo", before, after));
+    expectLeftAtEnd(cds_, "ititulo");
+    cascade::rewrite(*songs_.table, artistRenamed("imusica", before, after));
+    expectLeftAtEnd(songs_, "imusica");
     return true;
 }
 
 // The artist register's delete: the artist, then every CD and song whose artist equals its
-// name under the A-to-Z fold, each walk examining next the record that took the deleted one's
-// place.
+// name under the A-to-Z fold, by the window's own cascade.
 bool Soak::deleteArtist() {
     const std::optional<QString> artist = pick(artists_);
     if (!artist) return false;
@@ -654,23 +711,10 @@ bool Soak::deleteArtist() {
           std::move(changes));
 
     remove(artists_, *artist);
-    const std::pair<TableModel*, const char*> walks[] = {{&cds_, "ititulo"}, {&songs_, "imusica"}};
-    for (const auto& [model, order] : walks) {
-        tables::Table& table = *model->table;
-        tables::Field& field = table.FieldByName(QStringLiteral("Artista"));
-        std::set<QString> touched;
-        table.SetIndexName(QLatin1String(order));
-        table.First();
-        while (!table.Eof()) {
-            if (equalFoldedAZ(field.AsString(), name)) {
-                touched.insert(identityOf(*model));
-                table.Delete();
-            } else {
-                table.Next();
-            }
-        }
-        expectTouched(*model, touched);
-    }
+    cascade::remove(*cds_.table, artistRecords("ititulo", name));
+    expectLeftAtEnd(cds_, "ititulo");
+    cascade::remove(*songs_.table, artistRecords("imusica", name));
+    expectLeftAtEnd(songs_, "imusica");
     return true;
 }
 
@@ -706,22 +750,8 @@ bool Soak::editCD() {
           std::move(changes));
 
     update(cds_, *cd, after);
-    tables::Table& table = *songs_.table;
-    tables::Field& artistField = table.FieldByName(QStringLiteral("Artista"));
-    tables::Field& titleField = table.FieldByName(QStringLiteral("Titulo"));
-    std::set<QString> touched;
-    table.SetIndexName(QStringLiteral("imusica"));
-    table.First();
-    while (!table.Eof()) {
-        if (equalFoldedAZ(artistField.AsString(), before[artist]) &&
-            equalFoldedAZ(titleField.AsString(), before[title])) {
-            touched.insert(identityOf(songs_));
-            table.Edit();
-            titleField.SetAsString(after[title]);
-        }
-        table.Next();  // moving on posts the change
-    }
-    expectTouched(songs_, touched);
+    cascade::rewrite(*songs_.table, songsRetitled(before[artist], before[title], after[title]));
+    expectLeftAtEnd(songs_, "imusica");
     return true;
 }
 
