@@ -548,9 +548,20 @@ QString Soak::randomDate(double emptyChance) {
     return names::dateBetween(rng_, QDate(2000, 1, 1), QDate(2029, 12, 31)).toString(Qt::ISODate);
 }
 
+// Now and then another copy of a CD the artist already has, its title in other letter case:
+// the two are one pair to a loan, whose lent flag goes to the first of them.
 Values Soak::newCD(const QString& artist) {
     const int titleWidth = 40;
-    return {firstCharacters(names::mixedCase(rng_, names::cdTitle(rng_), 0.1, 0.1), titleWidth),
+    const size_t artistField = size_t(cds_.field("Artista"));
+    const std::optional<QString> copied =
+        rng_.chance(0.15)
+            ? pickWhere(cds_, [&](const Values& v) { return v[artistField] == artist; })
+            : std::nullopt;
+    const QString title =
+        copied
+            ? asciiCaseVariant(rng_, cds_.live.at(*copied)[size_t(cds_.field("Titulo"))])
+            : firstCharacters(names::mixedCase(rng_, names::cdTitle(rng_), 0.1, 0.1), titleWidth);
+    return {title,
             randomDate(0.3),
             artist,
             withToken(names::style(rng_), nextToken(), 20),
