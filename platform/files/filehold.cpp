@@ -1,0 +1,65 @@
+#include "filehold.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace files {
+
+FileHold::~FileHold() { release(); }
+
+FileHold::FileHold(FileHold&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), kind_(other.kind_), error_(other.error_) {}
+
+FileHold& FileHold::operator=(FileHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+        kind_ = other.kind_;
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+FileHold FileHold::take(const QByteArray& path, Kind kind) {
+    FileHold hold;
+    hold.kind_ = kind;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        hold.error_ = errno;
+        return hold;
+    }
+    if (::flock(fd, (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        hold.error_ = errno == EAGAIN ? EWOULDBLOCK : errno;
+        ::close(fd);
+        return hold;
+    }
+    hold.fd_ = fd;
+    return hold;
+}
+
+bool FileHold::heldElsewhere() const { return !held() && error_ == EWOULDBLOCK; }
+
+bool FileHold::makeExclusive() {
+    if (!held()) return false;
+    if (kind_ == Kind::Exclusive) return true;
+    // Converting an flock lock may drop the shared one for a moment; it is taken back at once
+    // when the conversion is refused.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        kind_ = Kind::Exclusive;
+        return true;
+    }
+    ::flock(fd_, LOCK_SH | LOCK_NB);
+    return false;
+}
+
+void FileHold::release() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace files
