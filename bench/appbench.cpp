@@ -51,7 +51,7 @@
 #include "data/datamodule.h"
 #include "data/indexaform.h"
 #include "platform/tables/sharedfile.h"
-#include "platform/tables/sqlitedb.h"
+#include "platform/tables/statement.h"
 #include "platform/tables/tablefile.h"
 #include "registers/cdform.h"
 

@@ -27,7 +27,7 @@
 #include "data/catalogue.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/shortdate.h"
-#include "platform/tables/sqlitedb.h"
+#include "platform/tables/statement.h"
 #include "platform/tables/table.h"
 
 namespace {

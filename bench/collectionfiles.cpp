@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/tables/collation.h"
-#include "platform/tables/sqlitedb.h"
+#include "platform/tables/statement.h"
 #include "platform/tables/tablefile.h"
 
 namespace collectionfiles {

@@ -20,7 +20,7 @@
 #include "bench/names.h"
 #include "bench/rawsqlite.h"
 #include "data/catalogue.h"
-#include "platform/tables/sqlitedb.h"
+#include "platform/tables/statement.h"
 #include "platform/tables/tablefile.h"
 
 namespace {

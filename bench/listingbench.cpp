@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "bench/benchprogram.h"
 #include "bench/figures.h"
+#include "platform/files/atomicfile.h"
 #include "platform/reporting/reportpreview.h"
 #include "platform/reporting/reportprinter.h"
 #include "reports/prevform.h"
@@ -76,7 +78,11 @@ void measurePdf(Measured& m) {
     benchprogram::restartPeakResident();
     const Clock::time_point begin = Clock::now();
     const auto pages = R_musicaform->QuickReport1->generate();
-    pages->writePdf(out.filePath(QStringLiteral("musicas.pdf")));
+    files::AtomicFile pdf(QFile::encodeName(out.filePath(QStringLiteral("musicas.pdf"))),
+                          QStringLiteral("musicas.pdf"));
+    if (!pdf.open(QIODevice::WriteOnly)) failWith(pdf.failure());
+    pages->writePdf(pdf, QStringLiteral("musicas.pdf"));
+    if (!pdf.commit()) failWith(pdf.failure());
     m.pdfMs = msSince(begin);
     m.pdfPeakMb = benchprogram::peakResidentMb();
     m.rowsPerPage = pages->rowsPerPage();

@@ -16,7 +16,6 @@
 // described on standard error.
 // Exits 0 when the files and the journal could be read and the files pass SQLite's integrity
 // check, 1 when not, 2 on a usage error.
-#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +28,7 @@
 
 #include "data/catalogue.h"
 #include "platform/tables/collation.h"
-#include "platform/tables/sqlitedb.h"
+#include "platform/tables/connection.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
 #include "soakjournal.h"
@@ -57,18 +56,6 @@ struct FileContents {
     std::set<QString> indexes;                    // lower case, "name(col,col)"
 };
 
-class Connection {
-  public:
-    ~Connection() {
-        if (db_) sqlite3_close(db_);
-    }
-    sqlite3** out() { return &db_; }
-    sqlite3* get() const { return db_; }
-
-  private:
-    sqlite3* db_ = nullptr;
-};
-
 QString indexKey(const QString& name, const QStringList& columns) {
     return (name + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')')).toLower();
 }
@@ -76,19 +63,12 @@ QString indexKey(const QString& name, const QStringList& columns) {
 // Reads one table file; nothing when it cannot be read or fails the integrity check.
 std::optional<FileContents> readFile(const QDir& dir, const catalogue::TableEntry& table) {
     const QString path = tables::findTableFile(dir, table.fileName);
-    Connection db;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), db.out(), SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK) {
-        report(
-            QStringLiteral("%1: cannot open: %2")
-                .arg(path, QString::fromUtf8(db.get() ? sqlite3_errmsg(db.get()) : "no memory")));
-        return std::nullopt;
-    }
-    tables::registerCollation(db.get());
     const int identity = soak::identityColumn(table);
     FileContents contents;
     try {
-        tables::Statement integrity(db.get(), QStringLiteral("PRAGMA integrity_check"), path);
+        const tables::Connection db(QFile::encodeName(path), path,
+                                    tables::Connection::Mode::ReadOnly);
+        tables::Statement integrity = db.prepare(QStringLiteral("PRAGMA integrity_check"));
         while (integrity.step()) {
             if (integrity.columnString(0) != QLatin1String("ok")) {
                 report(
@@ -100,11 +80,9 @@ std::optional<FileContents> readFile(const QDir& dir, const catalogue::TableEntr
         QStringList columns;
         for (const catalogue::FieldEntry& field : table.fields)
             columns << tables::quotedIdentifier(field.def.name);
-        tables::Statement select(db.get(),
-                                 QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                                     QStringLiteral(" FROM ") +
-                                     tables::quotedIdentifier(table.name),
-                                 path);
+        tables::Statement select =
+            db.prepare(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                       QStringLiteral(" FROM ") + tables::quotedIdentifier(table.name));
         while (select.step()) {
             Values values;
             for (size_t i = 0; i < table.fields.size(); ++i) {
@@ -118,12 +96,9 @@ std::optional<FileContents> readFile(const QDir& dir, const catalogue::TableEntr
             contents.rows[values[size_t(identity)]].push_back(values);
         }
 
-        tables::Statement indexes(
-            db.get(),
-            QStringLiteral(
-                "SELECT il.name, group_concat(ii.name, ',') FROM pragma_index_list(?1) AS il, "
-                "pragma_index_info(il.name) AS ii WHERE il.origin = 'c' GROUP BY il.name"),
-            path);
+        tables::Statement indexes = db.prepare(QStringLiteral(
+            "SELECT il.name, group_concat(ii.name, ',') FROM pragma_index_list(?1) AS il, "
+            "pragma_index_info(il.name) AS ii WHERE il.origin = 'c' GROUP BY il.name"));
         indexes.bindText(1, table.name);
         while (indexes.step())
             contents.indexes.insert(

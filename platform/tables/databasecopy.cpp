@@ -4,24 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "connection.h"
+#include "filemessages.h"
+#include "platform/files/systemwords.h"
 #include "tableerror.h"
 
 namespace tables {
-
-QString writeFailureText(int sqliteCode, const QString& sqliteText) {
-    switch (sqliteCode & 0xff) {
-        case SQLITE_FULL:
-            return QStringLiteral("o disco está cheio");
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_CANTOPEN:
-            return QStringLiteral("não foi possível gravar no disco (%1)").arg(sqliteText);
-        case SQLITE_IOERR:
-            return QStringLiteral("erro de leitura ou gravação no disco (%1)").arg(sqliteText);
-        default:
-            return sqliteText;
-    }
-}
 
 namespace {
 
@@ -33,42 +21,49 @@ void removeCopy(const QByteArray& target) {
 
 }  // namespace
 
-void copyDatabase(sqlite3* source, const QByteArray& target, const QString& label) {
+void copyPages(const Connection& source, const Connection& target) {
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!backup) {
+        const int code = sqlite3_extended_errcode(target.handle());
+        throw TableError(filemessages::fromSqlite(target.label(), code),
+                         QString::fromUtf8(sqlite3_errmsg(target.handle())), code);
+    }
+    const int step = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (step == SQLITE_DONE && finish == SQLITE_OK) return;
+    // The step's own code says more than the connection's (a full disk on either side); a lock
+    // or a read that failed is the source's.
+    const int code = step != SQLITE_DONE ? step : finish;
+    const int primary = code & 0xff;
+    const Connection& side =
+        primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_CORRUPT ||
+                primary == SQLITE_NOTADB
+            ? source
+            : target;
+    throw TableError(filemessages::fromSqlite(side.label(), code),
+                     QStringLiteral("copying %1 onto %2: %3 (SQLite %4)")
+                         .arg(source.label(), target.label(), QString::fromUtf8(sqlite3_errstr(code)))
+                         .arg(code),
+                     code);
+}
+
+void copyDatabase(const Connection& source, const QByteArray& target) {
+    const QString& label = source.label();
     struct stat info {};
     if (::lstat(target.constData(), &info) == 0)
-        throw TableError(
-            label + QStringLiteral(": a cópia %1 já existe").arg(QString::fromLocal8Bit(target)));
-    sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(
-        target.constData(), &copy,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-        nullptr);
-    const auto fail = [&](int code, sqlite3* db) {
-        const QString why =
-            writeFailureText(code, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
-        sqlite3_close(copy);
+        throw TableError(label + QStringLiteral(": a cópia %1 já existe").arg(files::shownPath(target)));
+    try {
+        Connection copy(target, label, Connection::Mode::ReadWrite, true);
+        // Every page reaches the disk before the copy counts as made.
+        copy.execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        copyPages(source, copy);
+        // The pages carry the source's write-ahead-log mode; a copy kept aside is one file.
+        copy.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        copy.close();
+    } catch (...) {
         removeCopy(target);
-        throw TableError(label + QStringLiteral(": ") + why);
-    };
-    if (rc != SQLITE_OK) fail(rc, copy);
-    // Every page reaches the disk before the copy counts as made.
-    sqlite3_exec(copy, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-
-    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
-    if (!backup) fail(sqlite3_errcode(copy), copy);
-    rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        // The step's own code says more than the connection's (a full disk on either side).
-        fail(rc == SQLITE_OK ? sqlite3_errcode(copy) : rc,
-             (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? source : copy);
+        throw;
     }
-    // The pages carry the source's write-ahead-log mode; a copy kept aside is one file.
-    rc = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) fail(rc, copy);
-    rc = sqlite3_close(copy);
-    copy = nullptr;
-    if (rc != SQLITE_OK) fail(rc, nullptr);
 }
 
 }  // namespace tables

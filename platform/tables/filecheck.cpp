@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -10,53 +9,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
+#include "connection.h"
+#include "logfiles.h"
+#include "platform/files/systemwords.h"
+#include "tableerror.h"
+
 namespace tables {
-
-namespace filemessages {
-
-QString missing(const QString& label, const QString& folder) {
-    return QStringLiteral("%1: o arquivo não foi encontrado na pasta %2").arg(label, folder);
-}
-QString inUse(const QString& label) {
-    return QStringLiteral("%1: o arquivo está em uso por outra cópia do programa ou por outro "
-                          "programa")
-        .arg(label);
-}
-QString damaged(const QString& label, const QString& why) {
-    return QStringLiteral("%1: o arquivo está danificado (%2)").arg(label, why);
-}
-QString notTableFile(const QString& label) {
-    return QStringLiteral("%1: não é um arquivo de tabela deste programa").arg(label);
-}
-QString foreignSchema(const QString& label, const QString& tableName) {
-    return QStringLiteral("%1: não é um arquivo de tabela deste programa (não tem a tabela %2)")
-        .arg(label, tableName);
-}
-QString missingColumns(const QString& label, const QString& tableName, const QStringList& columns) {
-    return columns.size() == 1
-               ? QStringLiteral("%1: falta o campo %2 na tabela %3")
-                     .arg(label, columns.front(), tableName)
-               : QStringLiteral("%1: faltam os campos %2 na tabela %3")
-                     .arg(label, columns.join(QStringLiteral(", ")), tableName);
-}
-QString foreignLog(const QString& label) {
-    return QStringLiteral("%1: o arquivo de log %1-wal ao lado dele não pertence a ele (vem de "
-                          "outra coleção); nada foi gravado: tire o %1-wal da pasta e tente de "
-                          "novo")
-        .arg(label);
-}
-QString unreadable(const QString& label, const QString& why) {
-    return QStringLiteral("%1: o arquivo não pôde ser lido (%2)").arg(label, why);
-}
-QString staleCollator(const QString& label, const QString& fileVersion, const QString& ours) {
-    return QStringLiteral("%1: os índices foram feitos com outra versão da ordem alfabética "
-                          "(%2; a desta instalação é %3); o programa os refaz ao abrir")
-        .arg(label, fileVersion, ours);
-}
-
-}  // namespace filemessages
 
 QString createStampSql() {
     return QStringLiteral("CREATE TABLE %1 (file_id TEXT NOT NULL, collator TEXT NOT NULL, "
@@ -65,12 +26,6 @@ QString createStampSql() {
 }
 
 QString newFileId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-QByteArray readOnlyUri(const QByteArray& path, bool immutable) {
-    QByteArray uri = "file:" + path.toPercentEncoding("/");
-    uri += immutable ? "?mode=ro&immutable=1" : "?mode=ro";
-    return uri;
-}
 
 bool lockedByAnotherProcess(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
@@ -97,8 +52,6 @@ std::uint32_t bigEndian32(const unsigned char* p) {
            std::uint32_t(p[3]);
 }
 
-// A file with no write bit for its owner counts as read-only also for the superuser: whoever
-// marked it so meant it.
 bool writable(const QByteArray& path) {
     struct stat info {};
     if (::stat(path.constData(), &info) != 0) return false;
@@ -116,47 +69,19 @@ QString displayFolder(const QByteArray& path) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(folderOf(path))));
 }
 
-class ReadOnlyConnection {
-public:
-    explicit ReadOnlyConnection(const QByteArray& path) {
-        rc_ = sqlite3_open_v2(readOnlyUri(path, true).constData(), &db_,
-                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                              nullptr);
-        if (db_) sqlite3_extended_result_codes(db_, 1);
+// Rows of a query on a connection, each column as text.
+std::vector<QStringList> rowsOf(const Connection& db, const QString& sql,
+                                const QString& parameter = {}) {
+    Statement statement = db.prepare(sql);
+    if (!parameter.isNull()) statement.bindText(1, parameter);
+    std::vector<QStringList> rows;
+    while (statement.step()) {
+        QStringList row;
+        for (int c = 0; c < statement.columnCount(); ++c) row << statement.columnString(c);
+        rows.push_back(row);
     }
-    ~ReadOnlyConnection() { sqlite3_close(db_); }
-    ReadOnlyConnection(const ReadOnlyConnection&) = delete;
-    ReadOnlyConnection& operator=(const ReadOnlyConnection&) = delete;
-    bool opened() const { return rc_ == SQLITE_OK; }
-    sqlite3* db() const { return db_; }
-    int errorCode() const { return db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_NOMEM; }
-    QString errorText() const {
-        return QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory");
-    }
-
-    // Runs a query; false (with the error kept) when it fails.
-    bool query(const char* sql, const QString& parameter, std::vector<QStringList>& rows) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) return false;
-        const QByteArray bound = parameter.toUtf8();
-        if (!parameter.isNull())
-            sqlite3_bind_text(statement, 1, bound.constData(), int(bound.size()), SQLITE_STATIC);
-        int rc;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            QStringList row;
-            for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                row << QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
-            rows.push_back(row);
-        }
-        sqlite3_finalize(statement);
-        return rc == SQLITE_DONE;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-    int rc_ = SQLITE_ERROR;
-};
+    return rows;
+}
 
 class Inspection {
 public:
@@ -164,10 +89,7 @@ public:
         : path_(path), label_(label), expected_(expected) {}
 
     FileReport run() {
-        if (!checkFile() || !checkHeader() || !checkSchema() || !checkWritable()) return report_;
-        struct stat log {};
-        const QByteArray logPath = path_ + "-wal";
-        report_.hasLog = ::stat(logPath.constData(), &log) == 0 && log.st_size > 0;
+        if (checkFile() && checkJournal() && checkHeader() && checkSchema()) checkWritable();
         return report_;
     }
 
@@ -198,17 +120,21 @@ private:
         return true;
     }
 
+    // Until an interrupted write is rolled back the file holds some of its pages: nothing read
+    // from it now says what the file is.
+    bool checkJournal() {
+        if (!logfiles::hasHotJournal(path_)) return true;
+        return fail(FileFault::InterruptedWrite, filemessages::interruptedWrite(label_));
+    }
+
     bool checkHeader() {
         std::array<unsigned char, 100> header{};
         const int fd = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return fail(FileFault::Unreadable,
-                        filemessages::unreadable(label_, QString::fromLocal8Bit(strerror(errno))));
+        if (fd < 0) return fail(FileFault::Unreadable, files::failure(label_, errno));
         const ssize_t got = ::read(fd, header.data(), header.size());
+        const int readError = errno;
         ::close(fd);
-        if (got < 0)
-            return fail(FileFault::Unreadable,
-                        filemessages::unreadable(label_, QString::fromLocal8Bit(strerror(errno))));
+        if (got < 0) return fail(FileFault::Unreadable, files::failure(label_, readError));
         const size_t prefix = std::min(size_t(got), sizeof kMagic);
         if (std::memcmp(header.data(), kMagic, prefix) != 0)
             return fail(FileFault::NotTableFile, filemessages::notTableFile(label_));
@@ -221,38 +147,71 @@ private:
         if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
             return fail(FileFault::Damaged,
                         filemessages::damaged(label_, QStringLiteral("cabeçalho inválido")));
-        const std::uint32_t pages = bigEndian32(&header[28]);
-        const bool pagesValid = pages != 0 && bigEndian32(&header[24]) == bigEndian32(&header[92]);
-        const qint64 expectedSize = qint64(pages) * pageSize;
-        if (size_ % pageSize != 0 || (pagesValid && size_ < expectedSize))
+
+        // The file as SQLite will read it: its own pages, and the pages its log holds committed
+        // (a crash while the log was being merged leaves the file shorter than its header says,
+        // its last pages still in the log).
+        const logfiles::WalContent wal = logfiles::readWal(path_);
+        report_.hasLog = wal.present;
+        const bool walCounts = wal.pageSize == pageSize && wal.pagesAfterCommit != 0;
+        report_.logHasCommits = walCounts;
+        const std::uint32_t headerPages = bigEndian32(&header[28]);
+        const bool headerValid =
+            headerPages != 0 && bigEndian32(&header[24]) == bigEndian32(&header[92]);
+        const std::uint32_t pages = walCounts ? wal.pagesAfterCommit : headerPages;
+        const qint64 wholePages = size_ / pageSize;
+        if (walCounts || headerValid) {
+            for (qint64 page = wholePages + 1; page <= qint64(pages); ++page) {
+                if (walCounts && wal.holds(std::uint32_t(page))) continue;
+                return fail(FileFault::Truncated,
+                            filemessages::damaged(
+                                label_, QStringLiteral("cortado: tem %1 bytes, deveria ter %2")
+                                            .arg(qint64(size_))
+                                            .arg(qint64(pages) * pageSize)));
+            }
+            // Bytes past the last page are never read: a notice, not damage.
+            const qint64 used = qint64(pages) * pageSize;
+            if (size_ > used && !walCounts)
+                report_.notices << QStringLiteral("%1: tem %2 bytes depois da última página, que "
+                                                  "o programa não lê")
+                                       .arg(label_)
+                                       .arg(size_ - used);
+        } else if (size_ % pageSize != 0) {
+            // A header that does not say the size (an old writer): the file must end on a page.
             return fail(FileFault::Truncated,
                         filemessages::damaged(label_,
                                               QStringLiteral("cortado: tem %1 bytes, deveria ter %2")
                                                   .arg(qint64(size_))
-                                                  .arg(pagesValid ? expectedSize
-                                                                  : size_ - size_ % pageSize)));
+                                                  .arg(size_ - size_ % pageSize + pageSize)));
+        }
         return true;
     }
 
-    bool sqliteFault(ReadOnlyConnection& db) {
-        const int code = db.errorCode();
-        if (code == SQLITE_NOTADB) return fail(FileFault::NotTableFile, filemessages::notTableFile(label_));
-        if (code == SQLITE_CORRUPT) return fail(FileFault::Damaged, filemessages::damaged(label_, db.errorText()));
+    bool sqliteFault(const TableError& error) {
+        const int code = error.primaryCode();
+        if (code == SQLITE_NOTADB)
+            return fail(FileFault::NotTableFile, filemessages::notTableFile(label_));
+        if (code == SQLITE_CORRUPT)
+            return fail(FileFault::Damaged, filemessages::damaged(label_));
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             return fail(FileFault::InUse, filemessages::inUse(label_));
-        return fail(FileFault::Unreadable, filemessages::unreadable(label_, db.errorText()));
+        return fail(FileFault::Unreadable, error.message());
     }
 
     bool checkSchema() {
-        ReadOnlyConnection db(path_);
-        if (!db.opened()) return sqliteFault(db);
-        std::vector<QStringList> objects;
-        if (!db.query("SELECT type, name, tbl_name FROM sqlite_master", {}, objects))
-            return sqliteFault(db);
+        try {
+            const Connection db(path_, label_, Connection::Mode::Snapshot);
+            return checkSchema(db);
+        } catch (const TableError& error) {
+            return sqliteFault(error);
+        }
+    }
 
+    bool checkSchema(const Connection& db) {
         QStringList refused;
         bool hasStamp = false;
-        for (const QStringList& object : objects) {
+        for (const QStringList& object :
+             rowsOf(db, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"))) {
             const QString& type = object.value(0);
             const QString& name = object.value(1);
             if (type == QLatin1String("table")) {
@@ -272,9 +231,8 @@ private:
             return fail(FileFault::ForeignSchema,
                         filemessages::foreignSchema(label_, expected_.tableName));
 
-        std::vector<QStringList> columns;
-        if (!db.query("SELECT name FROM pragma_table_info(?1)", report_.sqlTable, columns))
-            return sqliteFault(db);
+        const auto columns =
+            rowsOf(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"), report_.sqlTable);
         QStringList missing;
         for (const QString& wanted : expected_.columns) {
             bool found = false;
@@ -288,13 +246,12 @@ private:
 
         // Indexes that would refuse equal records, leave records out, or that no cursor can
         // walk (a key that is an expression).
-        std::vector<QStringList> indexes;
-        if (!db.query("SELECT il.name, il.\"unique\", il.partial, "
-                      "(SELECT count(*) FROM pragma_index_xinfo(il.name) AS x "
-                      "WHERE x.key = 1 AND x.cid < 0) FROM pragma_index_list(?1) AS il",
-                      report_.sqlTable, indexes))
-            return sqliteFault(db);
-        for (const QStringList& index : indexes) {
+        for (const QStringList& index :
+             rowsOf(db,
+                    QStringLiteral("SELECT il.name, il.\"unique\", il.partial, "
+                                   "(SELECT count(*) FROM pragma_index_xinfo(il.name) AS x "
+                                   "WHERE x.key = 1 AND x.cid < 0) FROM pragma_index_list(?1) AS il"),
+                    report_.sqlTable)) {
             if (index.value(1) == QLatin1String("1"))
                 refused << QStringLiteral("índice único %1").arg(index.value(0));
             else if (index.value(2) == QLatin1String("1"))
@@ -309,26 +266,19 @@ private:
                             .arg(label_, refused.join(QStringLiteral(", "))));
 
         if (hasStamp) {
-            std::vector<QStringList> stamp;
-            if (!db.query("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1", {}, stamp))
-                return sqliteFault(db);
+            const auto stamp =
+                rowsOf(db, QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
             if (!stamp.empty()) report_.stamp = FileStamp{stamp[0].value(0), stamp[0].value(1)};
         }
         return true;
     }
 
     bool checkWritable() {
-        if (!writable(path_))
-            return fail(FileFault::ReadOnlyFile,
-                        QStringLiteral("%1: o arquivo é somente leitura; o programa precisa "
-                                       "gravar nele")
-                            .arg(label_));
-        const QByteArray folder = folderOf(path_);
-        if (!writable(folder) || ::access(folder.constData(), X_OK) != 0)
+        if (!writableFile(path_))
+            return fail(FileFault::ReadOnlyFile, filemessages::readOnlyFile(label_));
+        if (!writableFolderOf(path_))
             return fail(FileFault::ReadOnlyFolder,
-                        QStringLiteral("%1: a pasta %2 é somente leitura; o programa precisa "
-                                       "gravar nela o arquivo de log %1-wal")
-                            .arg(label_, displayFolder(path_)));
+                        filemessages::readOnlyFolder(label_, displayFolder(realFilePath(path_))));
         return true;
     }
 
@@ -340,6 +290,21 @@ private:
 };
 
 }  // namespace
+
+bool writableFile(const QByteArray& path) { return writable(path); }
+
+bool writableFolderOf(const QByteArray& path) {
+    // The log goes beside the file's real path, through any symbolic link.
+    const QByteArray folder = folderOf(realFilePath(path));
+    return writable(folder) && ::access(folder.constData(), X_OK) == 0;
+}
+
+void rollBackInterruptedWrite(const QByteArray& path, const QString& label) {
+    // The first read of a connection that may write rolls the journal back.
+    Connection db(path, label, Connection::Mode::ReadWrite);
+    db.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    db.close();
+}
 
 FileReport inspectTableFile(const QByteArray& path, const QString& label,
                             const FileExpectation& expected) {

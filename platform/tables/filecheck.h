@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "filemessages.h"
+
 namespace tables {
 
 // What a table file must hold for a table object to use it.
@@ -36,6 +38,7 @@ enum class FileFault {
     ReadOnlyFile,
     ReadOnlyFolder,
     ForeignLog,
+    InterruptedWrite,
     Unreadable,
 };
 
@@ -46,33 +49,36 @@ struct FileReport {
     QString sqlTable;                // the table's name as the file spells it
     std::optional<FileStamp> stamp;  // as the file itself holds it, without its log
     bool hasLog = false;             // a log file with content lies beside it
+    bool logHasCommits = false;      // and it holds committed changes not merged yet
     QStringList harmlessExtras;      // tables and plain indexes that are not the program's
+    QStringList notices;             // what is not right but harmless, in the user's words
 };
 
 // Examines a table file without writing to it or beside it (nothing is created, no lock is
-// taken, a log file is left unread): is it there, is it a regular non-empty file, does another
-// program hold it, is it an SQLite database whole to its last page, does it hold the expected
-// table and columns and nothing that changes what writes do (triggers, views, unique or partial
-// indexes), and may this program write to it and to its folder. The first fault found stops the
-// inspection. `path` is the file's name as bytes, as the file system knows it.
+// taken, the log's pages are only counted): is it there, is it a regular non-empty file, does
+// another program hold it with SQLite's lock, is it an SQLite database whole to its last page
+// (counting the committed pages its own log still holds), does it hold the expected table and
+// columns and nothing that changes what writes do (triggers, views, unique or partial indexes),
+// and may this program write to it and to its folder. The first fault found stops the
+// inspection. A file whose write was interrupted is refused (InterruptedWrite): its content is
+// torn until the journal is rolled back, which the caller does first where it may write. The
+// caller holds the file (files::FileHold) while it inspects and uses it. `path` is the file's
+// name as bytes, as the file system knows it.
 FileReport inspectTableFile(const QByteArray& path, const QString& label,
                             const FileExpectation& expected);
 
-// Whether another process holds the file with SQLite's exclusive lock.
+// Whether another process holds the file with SQLite's exclusive lock (a program that does not
+// take the hold files::FileHold takes, the stock sqlite3 shell for instance).
 bool lockedByAnotherProcess(const QByteArray& path);
 
-// The user's words for each fault, naming the file (`label`).
-namespace filemessages {
-QString missing(const QString& label, const QString& folder);
-QString inUse(const QString& label);
-QString damaged(const QString& label, const QString& why);
-QString notTableFile(const QString& label);
-QString foreignSchema(const QString& label, const QString& tableName);
-QString missingColumns(const QString& label, const QString& tableName, const QStringList& columns);
-QString foreignLog(const QString& label);
-QString unreadable(const QString& label, const QString& why);
-QString staleCollator(const QString& label, const QString& fileVersion, const QString& ours);
-}  // namespace filemessages
+// Whether this process may write to the file and to the folder its log goes in. A file or folder
+// without its owner's write bit counts as read-only also for the superuser.
+bool writableFile(const QByteArray& path);
+bool writableFolderOf(const QByteArray& path);
+
+// Rolls back the write that the hot journal beside the file records, as SQLite does for the
+// first writer that opens the file, so that the file is read as it was before that write.
+void rollBackInterruptedWrite(const QByteArray& path, const QString& label);
 
 // The stamp table's name and the SQL that makes it.
 inline constexpr const char* kStampTable = "sonorelo_stamp";
@@ -80,7 +86,5 @@ QString createStampSql();
 // A new random file identity.
 QString newFileId();
 
-// The URI that opens `path` read-only; `immutable` also makes SQLite ignore locks and any log.
-QByteArray readOnlyUri(const QByteArray& path, bool immutable);
 
 }  // namespace tables

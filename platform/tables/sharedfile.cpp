@@ -9,6 +9,7 @@
 
 #include "collation.h"
 #include "commitscheduler.h"
+#include "logfiles.h"
 #include "tableerror.h"
 
 namespace tables {
@@ -35,16 +36,6 @@ QByteArray fileKey(const QByteArray& path) {
     return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
 }
 
-// SQLite's words for why the first read failed, in the user's words where the cause is known.
-QString firstReadFailure(sqlite3* db, const QString& label) {
-    const int code = sqlite3_errcode(db) & 0xff;
-    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return filemessages::inUse(label);
-    if (code == SQLITE_CORRUPT) return filemessages::damaged(label, text);
-    if (code == SQLITE_NOTADB) return filemessages::notTableFile(label);
-    return filemessages::unreadable(label, text);
-}
-
 }  // namespace
 
 std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QString& label,
@@ -56,10 +47,23 @@ std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QS
             return existing;
         }
     }
+    files::FileHold hold = files::FileHold::take(
+        path, exclusive ? files::FileHold::Kind::Exclusive : files::FileHold::Kind::Shared);
+    if (hold.heldElsewhere()) throw TableError(filemessages::inUse(label));
+    // A write a crash interrupted is undone before the file is looked at, as the first writer
+    // to open it would undo it anyway. Where the program may not write, the inspection says so.
+    if (hold.held() && logfiles::hasHotJournal(path) && !lockedByAnotherProcess(path)) {
+        try {
+            rollBackInterruptedWrite(path, label);
+        } catch (const TableError&) {
+            if (writableFile(path) && writableFolderOf(path)) throw;
+        }
+    }
     const FileReport report = inspectTableFile(path, label, expected);
     if (report.fault != FileFault::None) throw TableError(report.message);
 
     std::shared_ptr<SharedFile> file(new SharedFile);
+    file->hold_ = std::move(hold);
     file->path_ = path;
     file->key_ = key;
     file->label_ = label;
@@ -69,15 +73,10 @@ std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QS
 }
 
 void SharedFile::open(const FileReport& report, bool exclusive, const QString& tableName) {
-    if (sqlite3_open_v2(path_.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-        throw TableError(filemessages::unreadable(
-            label_, QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory")));
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    registerCollation(db_);
+    db_ = Connection(path_, label_, Connection::Mode::ReadWrite);
+    db_.setBusyTimeout(kBusyTimeoutMs);
     // Until the log beside the file is known to be its own, closing must not merge it in.
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db_.setMergeLogOnClose(false);
     if (exclusive) {
         run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
         exclusiveUsers_ = 1;
@@ -87,7 +86,7 @@ void SharedFile::open(const FileReport& report, bool exclusive, const QString& t
     const std::optional<FileStamp> live = readLiveStamp();
     if (report.hasLog && report.stamp && (!live || live->fileId != report.stamp->fileId))
         throw TableError(filemessages::foreignLog(label_));
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    db_.setMergeLogOnClose(true);
 
     // WAL with synchronous FULL: a committed transaction survives a crash or a power cut.
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -99,17 +98,27 @@ void SharedFile::open(const FileReport& report, bool exclusive, const QString& t
 }
 
 std::optional<FileStamp> SharedFile::readLiveStamp() {
-    sqlite3_stmt* statement = nullptr;
-    const int prepared =
-        sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'sonorelo_stamp'",
-                           -1, &statement, nullptr);
-    int rc = prepared == SQLITE_OK ? sqlite3_step(statement) : prepared;
-    const bool hasStamp = rc == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_ROW) throw TableError(firstReadFailure(db_, label_));
+    bool hasStamp = false;
+    try {
+        hasStamp = db_.queryInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                               "'sonorelo_stamp'")) > 0;
+    } catch (const TableError& error) {
+        // The first read: the words for a file another program holds or that is not a table
+        // file are the inspection's.
+        switch (error.primaryCode()) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                throw TableError(filemessages::inUse(label_), error.detail(), error.sqliteCode());
+            case SQLITE_CORRUPT:
+            case SQLITE_NOTADB:
+                throw;
+            default:
+                throw TableError(filemessages::unreadable(label_, error.message()), error.detail(),
+                                 error.sqliteCode());
+        }
+    }
     if (!hasStamp) return std::nullopt;
-    Statement stamp(db_, QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"),
-                    label_);
+    Statement stamp = db_.prepare(QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
     if (!stamp.step()) return std::nullopt;
     return FileStamp{stamp.columnString(0), stamp.columnString(1)};
 }
@@ -124,27 +133,26 @@ void SharedFile::settleStamp(const std::optional<FileStamp>& live) {
     beginWrite();
     if (!live) {
         run(createStampSql());
-        Statement insert(db_,
-                         QStringLiteral("INSERT INTO sonorelo_stamp (file_id, collator) "
-                                        "VALUES (?1, ?2)"),
-                         label_, this);
+        Statement insert = db_.prepare(QStringLiteral("INSERT INTO sonorelo_stamp (file_id, "
+                                                      "collator) VALUES (?1, ?2)"),
+                                       this);
         insert.bindText(1, newFileId());
         insert.bindText(2, collator);
         insert.run();
     } else {
         QStringList stale;
-        Statement list(db_,
-                       QStringLiteral("SELECT DISTINCT il.name FROM pragma_index_list(?1) AS il, "
-                                      "pragma_index_xinfo(il.name) AS ix WHERE il.origin = 'c' "
-                                      "AND ix.key = 1 AND ix.coll = ?2 COLLATE NOCASE"),
-                       label_, this);
+        Statement list = db_.prepare(
+            QStringLiteral("SELECT DISTINCT il.name FROM pragma_index_list(?1) AS il, "
+                           "pragma_index_xinfo(il.name) AS ix WHERE il.origin = 'c' "
+                           "AND ix.key = 1 AND ix.coll = ?2 COLLATE NOCASE"),
+            this);
         list.bindText(1, sqlTable_);
         list.bindText(2, QString::fromLatin1(kCollationName));
         while (list.step()) stale << list.columnString(0);
         for (const QString& index : stale)
             run(QStringLiteral("DROP INDEX ") + quotedIdentifier(index));
-        Statement update(db_, QStringLiteral("UPDATE sonorelo_stamp SET collator = ?1"), label_,
-                         this);
+        Statement update =
+            db_.prepare(QStringLiteral("UPDATE sonorelo_stamp SET collator = ?1"), this);
         update.bindText(1, collator);
         update.run();
     }
@@ -162,7 +170,14 @@ SharedFile::~SharedFile() {
         }
     }
     statements_.clear();
-    if (db_) sqlite3_close(db_);
+    // The connection goes before the hold: closing the hold's descriptor would also let go of
+    // SQLite's own locks on the file, were any left.
+    try {
+        db_.close();
+    } catch (const TableError& error) {
+        writeDetail(error);
+    }
+    hold_.release();
     if (registry().contains(key_) && registry().value(key_).expired()) registry().remove(key_);
 }
 
@@ -174,7 +189,7 @@ void SharedFile::removeUser(FileUser* user) {
 
 void SharedFile::run(const QString& sql) {
     try {
-        execute(db_, sql, label_);
+        db_.execute(sql);
     } catch (...) {
         statementFailed();
         throw;
@@ -184,7 +199,7 @@ void SharedFile::run(const QString& sql) {
 void SharedFile::statementFailed() {
     // A failed statement inside a transaction undoes only itself, unless SQLite had to roll the
     // whole transaction back (a full disk, an I/O error, no memory).
-    if (inTransaction_ && sqlite3_get_autocommit(db_)) rolledBack();
+    if (inTransaction_ && !db_.inTransaction()) rolledBack();
 }
 
 void SharedFile::rolledBack() {
@@ -195,7 +210,21 @@ void SharedFile::rolledBack() {
     for (FileUser* user : std::vector<FileUser*>(users_)) user->fileRolledBack();
 }
 
+// A failed commit or write leaves nothing of the transaction: SQLite has rolled it back already
+// (a full disk) or it is rolled back here. A rollback that fails too is written to the standard
+// error; the failure being raised is the one the user is told.
+void SharedFile::rollBackTransaction() {
+    try {
+        db_.rollback();
+    } catch (const TableError& failure) {
+        writeRollbackFailure(failure);
+    }
+    if (inTransaction_) rolledBack();
+}
+
 void SharedFile::addExclusiveUser() {
+    if (exclusiveUsers_ == 0 && !hold_.makeExclusive())
+        throw TableError(filemessages::inUse(label_));
     if (exclusiveUsers_++ == 0) {
         run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
         // A write takes the lock now rather than at some later read.
@@ -205,11 +234,10 @@ void SharedFile::addExclusiveUser() {
 }
 
 void SharedFile::loadSchema(const QString& tableName) {
-    Statement info(db_,
+    Statement info = db_.prepare(
                    QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master AS m, "
                                   "pragma_table_info(m.name) AS p WHERE m.type = 'table' AND "
-                                  "m.name = ?1 COLLATE NOCASE ORDER BY p.cid"),
-                   label_);
+                                  "m.name = ?1 COLLATE NOCASE ORDER BY p.cid"));
     info.bindText(1, tableName);
     columns_.clear();
     while (info.step()) {
@@ -222,11 +250,10 @@ void SharedFile::loadSchema(const QString& tableName) {
 void SharedFile::reloadIndexes() {
     // Read whole before it replaces what was known, so that a failure changes nothing.
     std::map<QString, IndexInfo> indexes;
-    Statement list(db_,
+    Statement list = db_.prepare(
                    QStringLiteral("SELECT il.name, il.\"unique\", ix.name, ix.coll "
                                   "FROM pragma_index_list(?1) AS il, pragma_index_xinfo(il.name) AS ix "
-                                  "WHERE il.origin = 'c' AND ix.key = 1 ORDER BY il.name, ix.seqno"),
-                   label_);
+                                  "WHERE il.origin = 'c' AND ix.key = 1 ORDER BY il.name, ix.seqno"));
     list.bindText(1, sqlTable_);
     while (list.step()) {
         IndexInfo& index = indexes[list.columnString(0).toLower()];
@@ -241,7 +268,7 @@ void SharedFile::reloadIndexes() {
 SharedFile::Lease SharedFile::statement(const QString& sql) {
     auto it = statements_.find(sql);
     if (it == statements_.end())
-        it = statements_.insert(sql, std::make_shared<Statement>(db_, sql, label_, this));
+        it = statements_.insert(sql, std::make_shared<Statement>(db_, sql, this));
     return Lease(**it);
 }
 
@@ -257,10 +284,9 @@ void SharedFile::commit() {
     try {
         // Every commit rewrites the stamp, so that a log file always carries its file's identity.
         if (stamped_) statement(QStringLiteral("UPDATE sonorelo_stamp SET commits = commits + 1"))->run();
-        execute(db_, QStringLiteral("COMMIT"), label_);
+        db_.execute(QStringLiteral("COMMIT"));
     } catch (...) {
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (inTransaction_) rolledBack();
+        rollBackTransaction();
         throw;
     }
     inTransaction_ = false;

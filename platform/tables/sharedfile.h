@@ -9,10 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "connection.h"
 #include "filecheck.h"
-#include "sqlitedb.h"
-
-struct sqlite3;
+#include "platform/files/filehold.h"
 
 namespace tables {
 
@@ -46,15 +45,17 @@ public:
 class SharedFile : public FailureListener {
 public:
     // Opens the file or joins the connection already open on it. A file not yet open is first
-    // inspected without writing anything (see inspectTableFile); one that fails is reported in
-    // the user's words and left exactly as it was. An exclusive user takes the file's lock at
-    // once, so that a second program fails from its own open on. `path` is the file's name as
-    // bytes.
+    // held (files::FileHold: exclusively for an exclusive user, shared otherwise), so that a
+    // second copy of the program or a command of the tables' tool meets the hold whatever else
+    // this process does with the file; a write that a crash interrupted is rolled back, as SQLite
+    // itself would; and the file is inspected without writing anything (see inspectTableFile):
+    // one that fails is reported in the user's words and left exactly as it was. An exclusive
+    // user also takes SQLite's exclusive lock at once. `path` is the file's name as bytes.
     static std::shared_ptr<SharedFile> acquire(const QByteArray& path, const QString& label,
                                                bool exclusive, const FileExpectation& expected);
     ~SharedFile() override;
 
-    sqlite3* db() const { return db_; }
+    const Connection& connection() const { return db_; }
     const QString& label() const { return label_; }
     const QString& sqlTable() const { return sqlTable_; }
     const std::vector<ColumnInfo>& columns() const { return columns_; }
@@ -108,13 +109,15 @@ public:
 private:
     SharedFile() = default;
     void open(const FileReport& report, bool exclusive, const QString& tableName);
+    void rollBackTransaction();
     std::optional<FileStamp> readLiveStamp();
     void settleStamp(const std::optional<FileStamp>& live);
     void loadSchema(const QString& tableName);
     std::int64_t dataVersion();
     void rolledBack();
 
-    sqlite3* db_ = nullptr;
+    files::FileHold hold_;
+    Connection db_;  // closed before the hold is let go: see FileHold
     QByteArray path_;
     QByteArray key_;
     QString label_;

@@ -189,10 +189,7 @@ void Table::Close() {
     // has goes on gathering its writes until the event loop waits). Closing never fails: a
     // commit that fails is reported here, and the table is closed all the same.
     state_ = TableState::Inactive;
-    editValues_.clear();
-    editNulls_.clear();
-    editSet_.clear();
-    modified_ = false;
+    clearEditBuffer();
     hasCurrent_ = false;
     eof_ = bof_ = true;
     ahead_.clear();
@@ -216,7 +213,7 @@ void Table::CopyFileTo(const QByteArray& target) {
     checkActive();
     settle();
     file_->commit();
-    copyDatabase(file_->db(), target, file_->label());
+    copyDatabase(file_->connection(), target);
 }
 
 int Table::RecordCount() {

@@ -145,6 +145,8 @@ private:
     void selectOrder(const QString& indexName);
 
     // Reading.
+    // Forgets the rows read ahead: the next step reads afresh, from a small first batch.
+    void resetReadAhead();
     void loadRows(const OrderedQuery& query, const std::vector<std::string>& keys,
                   std::int64_t rowid, size_t limit, ReadAhead& into);
     // `firstBatch`: the rows read when nothing was read ahead before; later batches double.
@@ -159,6 +161,8 @@ private:
     void becomeEmpty();
 
     // Writing.
+    // Forgets the values of an edit or insert.
+    void clearEditBuffer();
     void writeRecord();
     void dropRecord();
     void bindEditValues(Statement& statement) const;

@@ -1,7 +1,5 @@
 // Writing many records noted by bookmark in one go: what a loop of going to each record and
 // editing or deleting it writes, without reading each record and what follows it on the way.
-#include <sqlite3.h>
-
 #include <algorithm>
 
 #include "table.h"
@@ -61,7 +59,7 @@ void Table::DeleteRecords(const std::vector<Bookmark>& records) {
         for (Bookmark record : inFileOrder(records)) {
             remove->bindInt(1, record);
             remove->run();
-            removed += sqlite3_changes(file_->db());
+            removed += file_->connection().changes();
         }
     } catch (...) {
         file_->wrote();
@@ -76,9 +74,7 @@ void Table::DeleteRecords(const std::vector<Bookmark>& records) {
 // now holds it.
 void Table::afterBulkWrite() {
     file_->wrote();
-    ahead_.clear();
-    aheadLimit_ = 0;
-    ahead_.generation = file_->generation();
+    resetReadAhead();
     RawRow row;
     if (hasCurrent_ && readRow(current_.rowid, row)) {
         current_ = std::move(row);

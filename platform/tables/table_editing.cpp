@@ -1,7 +1,6 @@
 // Changing a table: the edit buffer, settling, posting, cancelling and deleting.
 #include <QDate>
 #include <QStringList>
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -102,17 +101,23 @@ void Table::clearField(Field& field) {
     notifyFieldChanged(&field);
 }
 
+void Table::clearEditBuffer() {
+    editValues_.clear();
+    editNulls_.clear();
+    editSet_.clear();
+    modified_ = false;
+}
+
 void Table::Append() {
     checkActive();
     settle();
     beforeInsert_ = current_;
     hadCurrentBeforeInsert_ = hasCurrent_;
+    clearEditBuffer();
     editValues_.assign(fields_.size(), QString());
     editNulls_.assign(fields_.size(), 0);
-    editSet_.clear();
     for (Field* field : fields_)
         if (field->DataType() == FieldType::Date) editNulls_[size_t(field->position())] = 1;
-    modified_ = false;
     setState(TableState::Insert);
     notifyDataSetChanged();
 }
@@ -178,10 +183,7 @@ void Table::Cancel() {
             current_ = beforeInsert_;
             hasCurrent_ = hadCurrentBeforeInsert_;
         }
-        editValues_.clear();
-        editNulls_.clear();
-        editSet_.clear();
-        modified_ = false;
+        clearEditBuffer();
         setState(TableState::Browse);
         notifyDataSetChanged();
     } else if (state_ == TableState::SetKey) {
@@ -234,58 +236,47 @@ void Table::writeRecord() {
     file_->beginWrite();
     const bool aheadValid = ahead_.generation == file_->generation();
     if (state_ == TableState::Insert) {
+        // The record is stored and read back whole, or not stored at all: a post that fails
+        // here leaves the table inserting, its values kept, so that the user can save again.
+        RawRow stored;
         {
-            SharedFile::Lease insert = file_->statement(insertSql_);
-            bindEditValues(*insert);
-            insert->run();
+            Transaction post(file_->connection(), Transaction::Kind::Savepoint,
+                             QStringLiteral("post"));
+            try {
+                {
+                    SharedFile::Lease insert = file_->statement(insertSql_);
+                    bindEditValues(*insert);
+                    insert->run();
+                }
+                if (!readRow(file_->connection().lastInsertRowid(), stored))
+                    throw TableError(file_->label() + QStringLiteral(": Record/Key deleted"));
+                post.commit();
+            } catch (...) {
+                file_->wrote();
+                throw;
+            }
         }
-        const std::int64_t rowid = sqlite3_last_insert_rowid(file_->db());
         file_->wrote();
         file_->countChanged(+1);
-        // The table stays inserting, its values kept, unless the record is stored and read back
-        // whole: a post that fails here takes its record out again.
-        RawRow stored;
-        try {
-            if (!readRow(rowid, stored))
-                throw TableError(file_->label() + QStringLiteral(": Record/Key deleted"));
-        } catch (...) {
-            if (file_->inTransaction()) {
-                try {
-                    SharedFile::Lease remove = file_->statement(deleteSql_);
-                    remove->bindInt(1, rowid);
-                    remove->run();
-                    file_->wrote();
-                    file_->countChanged(-1);
-                } catch (const TableError&) {
-                }
-            }
-            throw;
-        }
         current_ = std::move(stored);
         hasCurrent_ = true;
         // The new record may fall among the rows read ahead: read again from it.
-        ahead_.clear();
-        aheadLimit_ = 0;
+        resetReadAhead();
     } else {
         const std::vector<std::string> keysBefore = keyValues(current_);
         const std::vector<bool> nullsBefore = keyNulls(current_);
         updateRecord();
-        if (sqlite3_changes(file_->db()) == 0)
+        if (file_->connection().changes() == 0)
             throw TableError(file_->label() + QStringLiteral(": Record/Key deleted"));
         file_->wrote();
         RawRow stored;
         if (readRow(current_.rowid, stored)) current_ = std::move(stored);
         // The rows after the current one are untouched unless the record moved in the order.
-        if (!aheadValid || keyValues(current_) != keysBefore || keyNulls(current_) != nullsBefore) {
-            ahead_.clear();
-            aheadLimit_ = 0;
-        }
+        if (!aheadValid || keyValues(current_) != keysBefore || keyNulls(current_) != nullsBefore)
+            resetReadAhead();
     }
     ahead_.generation = file_->generation();
-    editValues_.clear();
-    editNulls_.clear();
-    editSet_.clear();
-    modified_ = false;
+    clearEditBuffer();
     eof_ = bof_ = false;
     setState(TableState::Browse);
     notifyDataSetChanged();
@@ -308,21 +299,17 @@ void Table::Delete() {
         remove->bindInt(1, current_.rowid);
         remove->run();
     }
-    const bool removed = sqlite3_changes(file_->db()) > 0;
+    const bool removed = file_->connection().changes() > 0;
     file_->wrote();
     if (removed) file_->countChanged(-1);
-    editValues_.clear();
-    editNulls_.clear();
-    editSet_.clear();
-    modified_ = false;
+    clearEditBuffer();
     setState(TableState::Browse);
 
     // The record that followed becomes current; after the last, the new last one.
-    if (!aheadValid) {
-        ahead_.clear();
-        aheadLimit_ = 0;
-    }
-    ahead_.generation = file_->generation();
+    if (aheadValid)
+        ahead_.generation = file_->generation();
+    else
+        resetReadAhead();
     RawRow previous;
     // Where nothing was read ahead (a delete after a search or a bookmark), only the record that
     // takes the deleted one's place is read, and one more; a run of deletes reads ever more.
@@ -331,8 +318,7 @@ void Table::Delete() {
         eof_ = bof_ = false;
     } else if (readBackward(previous)) {
         current_ = std::move(previous);
-        ahead_.clear();
-        ahead_.generation = file_->generation();
+        resetReadAhead();
         eof_ = bof_ = false;
     } else {
         becomeEmpty();

@@ -60,6 +60,12 @@ bool Table::readRow(std::int64_t rowid, RawRow& into) {
 }
 
 // Fills the read-ahead with the rows that follow the current record.
+void Table::resetReadAhead() {
+    ahead_.clear();
+    aheadLimit_ = 0;
+    ahead_.generation = file_->generation();
+}
+
 bool Table::readAhead(size_t firstBatch) {
     ahead_.clear();
     ahead_.generation = file_->generation();
@@ -96,8 +102,7 @@ void Table::landOnFirstOf(ReadAhead& rows) {
 void Table::becomeEmpty() {
     hasCurrent_ = false;
     current_ = RawRow{};
-    ahead_.clear();
-    ahead_.generation = file_->generation();
+    resetReadAhead();
     eof_ = bof_ = true;
 }
 
@@ -108,8 +113,7 @@ void Table::First() {
 }
 
 void Table::goFirst(size_t rows) {
-    ahead_.clear();
-    ahead_.generation = file_->generation();
+    resetReadAhead();
     aheadLimit_ = rows - 1 >= kFirstBatch ? rows - 1 : 0;
     loadRows(cursor_->first(false), {}, 0, rows, ahead_);
     if (ahead_.rows() == 0) {
@@ -156,9 +160,7 @@ void Table::Prior() {
         return;
     }
     current_ = std::move(row);
-    ahead_.clear();
-    ahead_.generation = file_->generation();
-    aheadLimit_ = 0;
+    resetReadAhead();
     eof_ = bof_ = false;
     notifyDataSetChanged();
 }
@@ -173,9 +175,7 @@ void Table::Last() {
     } else {
         last.take(0, columnCount_, current_);
         hasCurrent_ = true;
-        ahead_.clear();
-        ahead_.generation = file_->generation();
-        aheadLimit_ = 0;
+        resetReadAhead();
         eof_ = bof_ = false;
     }
     notifyDataSetChanged();
@@ -194,9 +194,7 @@ bool Table::GotoBookmark(Bookmark bookmark) {
     if (!readRow(bookmark, row)) return false;
     current_ = std::move(row);
     hasCurrent_ = true;
-    ahead_.clear();
-    ahead_.generation = file_->generation();
-    aheadLimit_ = 0;
+    resetReadAhead();
     eof_ = bof_ = false;
     notifyDataSetChanged();
     return true;
@@ -253,9 +251,7 @@ namespace tables {
 // record as the file now holds it, or the first record when it is gone; an edit or insert in
 // progress keeps its typed values, so the user can save them again.
 void Table::fileRolledBack() {
-    ahead_.clear();
-    aheadLimit_ = 0;
-    ahead_.generation = file_->generation();
+    resetReadAhead();
     if ((state_ == TableState::Browse || state_ == TableState::SetKey) && hasCurrent_) {
         try {
             RawRow row;

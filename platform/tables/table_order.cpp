@@ -1,6 +1,4 @@
 // The order of a table: selecting an index, adding one, and asking which are present.
-#include <sqlite3.h>
-
 #include "collation.h"
 #include "cursorsql.h"
 #include "table.h"
@@ -47,8 +45,7 @@ void Table::selectOrder(const QString& indexName) {
                                               std::move(keys));
     cursor_ = std::move(cursor);
     keyColumns_ = std::move(keyColumns);
-    ahead_.clear();
-    aheadLimit_ = 0;
+    resetReadAhead();
 }
 
 void Table::SetIndexName(const QString& name) {
@@ -88,21 +85,16 @@ void Table::AddIndex(const QString& name, const QString& fields, IndexOptions op
     // The old index is replaced inside a savepoint: when the new one cannot be built (a full
     // disk), the old one is back as it was.
     file_->beginWrite();
-    file_->run(QStringLiteral("SAVEPOINT add_index"));
-    try {
+    {
+        Transaction replace(file_->connection(), Transaction::Kind::Savepoint,
+                            QStringLiteral("add_index"));
         file_->run(QStringLiteral("DROP INDEX IF EXISTS ") + quotedIdentifier(name));
         file_->run(QStringLiteral("CREATE ") +
                    (options.testFlag(IndexOption::Unique) ? QStringLiteral("UNIQUE ") : QString()) +
                    QStringLiteral("INDEX ") + quotedIdentifier(name) + QStringLiteral(" ON ") +
                    quotedIdentifier(file_->sqlTable()) + QStringLiteral(" (") +
                    columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
-        file_->run(QStringLiteral("RELEASE add_index"));
-    } catch (...) {
-        if (file_->inTransaction()) {
-            sqlite3_exec(file_->db(), "ROLLBACK TO add_index", nullptr, nullptr, nullptr);
-            sqlite3_exec(file_->db(), "RELEASE add_index", nullptr, nullptr, nullptr);
-        }
-        throw;
+        replace.commit();
     }
     file_->wrote();
     file_->reloadIndexes();

@@ -6,19 +6,36 @@
 namespace tables {
 
 // The one exception type of the table engine. Its message is what the user sees; the detail
-// (statement, bound values) is for developers and never shown in the error box.
+// (the statement with its bound values, SQLite's own words) is for a maintainer, written to the
+// standard error where the error is reported and never shown in a box. `sqliteCode` is SQLite's
+// extended result code when SQLite failed, 0 otherwise.
 class TableError : public std::runtime_error {
 public:
-    explicit TableError(const QString& message, const QString& detail = {})
-        : std::runtime_error(message.toStdString()), message_(message), detail_(detail) {}
+    explicit TableError(const QString& message, const QString& detail = {}, int sqliteCode = 0,
+                        const QString& sqliteText = {})
+        : std::runtime_error(message.toStdString()),
+          message_(message),
+          detail_(detail),
+          sqliteCode_(sqliteCode),
+          sqliteText_(sqliteText) {}
 
     const QString& message() const { return message_; }
     const QString& detail() const { return detail_; }
+    int sqliteCode() const { return sqliteCode_; }
+    int primaryCode() const { return sqliteCode_ & 0xff; }
+    // SQLite's own words for the failure ("CHECK constraint failed: …"), for a maintainer.
+    const QString& sqliteText() const { return sqliteText_; }
 
 private:
     QString message_;
     QString detail_;
+    int sqliteCode_ = 0;
+    QString sqliteText_;
 };
+
+// Writes what a maintainer needs of a reported error (its message and detail) to the standard
+// error; nothing when the error has no detail.
+void writeDetail(const TableError& error);
 
 // The engine's own message texts, word for word as the windows expect them.
 namespace messages {

@@ -4,12 +4,16 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <dirent.h>
-#include <sqlite3.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "collation.h"
 #include "filecheck.h"
-#include "sqlitedb.h"
+#include "connection.h"
+#include "platform/files/systemwords.h"
 #include "tableerror.h"
 
 namespace tables {
@@ -25,9 +29,10 @@ QString findTableFile(const QDir& dir, const QString& name) {
     return given.absoluteFilePath();
 }
 
-QByteArray findTableFileBytes(const QString& name) {
+QByteArray findTableFileBytes(const QString& name, const QByteArray& inFolder) {
     if (QDir::isAbsolutePath(name)) return QFile::encodeName(findTableFile(QDir::root(), name));
-    const QByteArray wanted = QFile::encodeName(name);
+    const QByteArray wanted =
+        inFolder.isEmpty() ? QFile::encodeName(name) : inFolder + '/' + QFile::encodeName(name);
     struct stat info {};
     if (::stat(wanted.constData(), &info) == 0) return wanted;
     const qsizetype slash = wanted.lastIndexOf('/');
@@ -69,38 +74,34 @@ void createTableFile(const QString& path, const QString& tableName,
     const QString label = QFileInfo(path).fileName();
     const QFileInfo info(path);
     if (QFileInfo(findTableFile(info.absoluteDir(), info.fileName())).exists())
-        throw TableError(label + QStringLiteral(": the file exists"));
+        throw TableError(label + QStringLiteral(": o arquivo já existe"));
     // Made new and empty first: a file that appears meanwhile is never overwritten.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw TableError(label + QStringLiteral(": ") + file.errorString());
-    file.close();
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          0666);
+    if (fd < 0) throw TableError(files::failure(label, errno));
+    ::close(fd);
     try {
-        if (rc != SQLITE_OK) raiseSqliteError(db, label);
-        execute(db, QStringLiteral("PRAGMA journal_mode=WAL"), label);
-        execute(db, QStringLiteral("BEGIN"), label);
-        execute(db, createTableSql(tableName, fields), label);
+        Connection db(QFile::encodeName(path), label, Connection::Mode::ReadWrite);
+        db.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+        Transaction creation(db);
+        db.execute(createTableSql(tableName, fields));
         // The stamp: this file's identity and the collator its indexes will be built with.
-        execute(db, createStampSql(), label);
-        Statement stamp(db,
-                        QStringLiteral("INSERT INTO sonorelo_stamp (file_id, collator) "
-                                       "VALUES (?1, ?2)"),
-                        label);
-        stamp.bindText(1, newFileId());
-        stamp.bindText(2, collatorVersion());
-        stamp.run();
-        execute(db, QStringLiteral("COMMIT"), label);
+        db.execute(createStampSql());
+        {
+            Statement stamp = db.prepare(
+                QStringLiteral("INSERT INTO sonorelo_stamp (file_id, collator) VALUES (?1, ?2)"));
+            stamp.bindText(1, newFileId());
+            stamp.bindText(2, collatorVersion());
+            stamp.run();
+        }
+        creation.commit();
+        db.close();
     } catch (...) {
-        sqlite3_close(db);
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-wal"));
         QFile::remove(path + QStringLiteral("-shm"));
         throw;
     }
-    sqlite3_close(db);
 }
 
 }  // namespace tables

@@ -12,9 +12,9 @@ namespace tables {
 // path as named when no such file exists.
 QString findTableFile(const QDir& dir, const QString& name);
 
-// The same for a name relative to the working directory, as the bytes the file system knows
-// (the working directory's own name need not be UTF-8): the name itself when no file matches.
-QByteArray findTableFileBytes(const QString& name);
+// The same for a name in `folder` (by default the working directory), as the bytes the file
+// system knows (neither name need be UTF-8): the path as named when no file matches.
+QByteArray findTableFileBytes(const QString& name, const QByteArray& folder = {});
 
 // The SQL that creates the table of a table file: one column per field, text never NULL and
 // never longer than its width, dates as 'YYYY-MM-DD' or NULL.

@@ -1,6 +1,5 @@
 // The backup that "Reinicializar" makes before it deletes anything, and what happens when it
 // cannot be made.
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -13,6 +12,7 @@
 #include "platform/tables/collation.h"
 #include "platform/tables/sharedfile.h"
 #include "support/faultvfs.h"
+#include "support/sqlfile.h"
 
 namespace {
 
@@ -36,26 +36,14 @@ QList<int> counts() {
 
 // The records of a backed-up file, read by a connection of its own after a check of the file.
 int recordsIn(const QString& path, const char* table) {
-    sqlite3* db = nullptr;
-    int records = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        tables::registerCollation(db);
-        sqlite3_stmt* check = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-        const bool whole =
-            sqlite3_step(check) == SQLITE_ROW &&
-            QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-        sqlite3_finalize(check);
-        sqlite3_stmt* count = nullptr;
-        const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
-        if (whole && sqlite3_prepare_v2(db, sql.constData(), -1, &count, nullptr) == SQLITE_OK &&
-            sqlite3_step(count) == SQLITE_ROW)
-            records = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
+    try {
+        if (sqlfile::column(path, QStringLiteral("PRAGMA integrity_check")) !=
+            QStringList{QStringLiteral("ok")})
+            return -1;
+        return int(sqlfile::number(path, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))));
+    } catch (const tables::TableError&) {
+        return -1;
     }
-    sqlite3_close(db);
-    return records;
 }
 
 // Confirms "Reinicializar" and waits until its window has gone; returns the boxes it showed.

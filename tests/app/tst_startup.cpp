@@ -1,11 +1,11 @@
 // Program start: the creation order, the start-up index check, a table held by another program.
 #include <QProcess>
-#include <sqlite3.h>
 
 #include "appfixture.h"
 #include "common/errorreport.h"
 #include "data/indexaform.h"
 #include "support/faultvfs.h"
+#include "support/sqlfile.h"
 
 class Startup : public QObject {
     Q_OBJECT
@@ -56,10 +56,7 @@ void Startup::oneMissingIndexRebuildsAll() {
     // Drop an index of the songs and one of the loans, as a lost index file would.
     for (const char* sql : {"DROP INDEX imusica", "DROP INDEX ititulo"}) {
         const char* file = QByteArray(sql).contains("imusica") ? "Musica.db" : "Retirada.DB";
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(file, &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        sqlfile::run(QLatin1String(file), QLatin1String(sql));
     }
     RunningProgram program(false);
     Program::showMainForm();
@@ -117,7 +114,7 @@ void Startup::failedCommitShowsOneBoxAndTheProgramGoesOn() {
     }
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen()[0].objectName, QStringLiteral("ErrorReport"));
-    QCOMPARE(answerer.texts()[0], QStringLiteral("Artista.DB: database or disk is full."));
+    QCOMPARE(answerer.texts()[0], QStringLiteral("Artista.DB: o disco está cheio."));
     // What was committed before stays; the record whose commit failed is gone, and the table
     // object knows it.
     QCOMPARE(DataModule1->Artista->RecordCount(), 1);
@@ -133,11 +130,8 @@ void Startup::failedCommitShowsOneBoxAndTheProgramGoesOn() {
 void Startup::indexesOfAnotherCollatorAreRebuilt() {
     CollectionFolder folder;
     { RunningProgram program; QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); })); }
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open("Musica.db", &db), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "UPDATE sonorelo_stamp SET collator = '1.0.0.0'", nullptr, nullptr, nullptr),
-             SQLITE_OK);
-    sqlite3_close(db);
+    sqlfile::run(QStringLiteral("Musica.db"),
+                 QStringLiteral("UPDATE sonorelo_stamp SET collator = '1.0.0.0'"));
 
     RunningProgram program(false);
     Program::showMainForm();

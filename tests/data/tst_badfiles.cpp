@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
-#include <sqlite3.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,19 +18,16 @@
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
 #include "support/collectionfolder.h"
+#include "support/sqlfile.h"
 
 namespace {
 
 void runSql(const QString& path, const char* sql) {
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    tables::registerCollation(db);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-    const QString text = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(text));
+    try {
+        sqlfile::run(path, QLatin1String(sql), true);
+    } catch (const tables::TableError& error) {
+        QFAIL(qPrintable(error.detail()));
+    }
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sqlite3.h>
 
 #include "data/catalogue.h"
 #include "data/datamodule.h"
@@ -11,6 +10,7 @@
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tablefile.h"
 #include "support/collectionfolder.h"
+#include "support/sqlfile.h"
 #include "registers/cascade.h"
 
 Q_DECLARE_METATYPE(cascade::Cascade)
@@ -46,20 +46,10 @@ void makeCollection(const QString& folder, const Rows& cds, const Rows& songs) {
 
 // Every row of the table with its rowid, as the file holds it.
 QStringList fileRows(const QString& file, const QString& table) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    const QByteArray sql = "SELECT * , rowid FROM " + table.toUtf8() + " ORDER BY rowid";
-    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
     QStringList rows;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList row;
-        for (int c = 0; c < sqlite3_column_count(statement); ++c)
-            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+    for (const QStringList& row :
+         sqlfile::rows(file, QStringLiteral("SELECT * , rowid FROM %1 ORDER BY rowid").arg(table)))
         rows << row.join(QLatin1Char('|'));
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
     return rows;
 }
 

@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
-#include <sqlite3.h>
 
 #include "platform/tables/collation.h"
 #include "platform/tables/shortdate.h"

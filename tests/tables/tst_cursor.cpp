@@ -3,6 +3,7 @@
 
 #include "platform/tables/cursorsql.h"
 #include "platform/tables/tableerror.h"
+#include "support/sqlfile.h"
 #include "tablefixture.h"
 
 using tables::Table;
@@ -49,11 +50,7 @@ void Cursor::insertionOrderSurvivesVacuum() {
     table->Delete();  // C
     TableFixture::add(*table, {{"F", "", ""}});
     table->Close();
-    sqlite3* db = nullptr;
-    sqlite3_open(fixture.path().toUtf8().constData(), &db);
-    tables::registerCollation(db);
-    QCOMPARE(sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    sqlfile::run(fixture.path(), QStringLiteral("VACUUM"));
     table->Open();
     QCOMPARE(TableFixture::walk(*table), names("D,B,A,F"));
 }
@@ -280,11 +277,8 @@ void Cursor::addIndexReplacesAndKeepsOrder() {
 void Cursor::cursorQueriesUseTheIndex() {
     TableFixture fixture;
     auto table = fixture.open();
-    sqlite3* db = nullptr;
-    sqlite3_open(fixture.path().toUtf8().constData(), &db);
     // The exclusive lock keeps even this connection out: close the table, then look.
     table->Close();
-    tables::registerCollation(db);
     tables::CursorSql sql(QStringLiteral("Pessoas"), QStringLiteral("Nome, Cidade, rowid"),
                           {{QStringLiteral("Nome"), QStringLiteral("PTBR"), false},
                            {QStringLiteral("Cidade"), QStringLiteral("PTBR"), false}});
@@ -294,17 +288,13 @@ void Cursor::cursorQueriesUseTheIndex() {
     queries.push_back(sql.first(true));
     queries.push_back(sql.findKey({false}));
     for (const auto& query : queries) {
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray explain = ("EXPLAIN QUERY PLAN " + query.sql).toUtf8();
-        QCOMPARE(sqlite3_prepare_v2(db, explain.constData(), -1, &stmt, nullptr), SQLITE_OK);
         QString plan;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))) + "; ";
-        sqlite3_finalize(stmt);
+        for (const QStringList& step :
+             sqlfile::rows(fixture.path(), QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql))
+            plan += step.value(3) + QStringLiteral("; ");
         QVERIFY2(plan.contains(QStringLiteral("inome_cidade")), qPrintable(query.sql + " -> " + plan));
         QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(query.sql + " -> " + plan));
     }
-    sqlite3_close(db);
 }
 
 void Cursor::bookmarks() {

@@ -9,6 +9,7 @@
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tableerror.h"
 #include "support/faultvfs.h"
+#include "support/sqlfile.h"
 #include "tablefixture.h"
 
 using tables::Table;
@@ -37,16 +38,7 @@ public:
 
 // The names in the file as another connection reads them: what was committed.
 QStringList committedNames(const QString& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    QStringList names;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT Nome FROM Pessoas ORDER BY rowid", -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return names;
+    return sqlfile::column(path, QStringLiteral("SELECT Nome FROM Pessoas ORDER BY rowid"));
 }
 
 // Lets the event loop wait once, which is when the engine commits.
@@ -59,13 +51,8 @@ void letTheLoopWait() {
 void limitPages(const QString& label, int extraPages) {
     // The table object's own connection: joining the open file returns it.
     auto file = tables::SharedFile::acquire("Pessoas.db", label, false, {QStringLiteral("Pessoas"), {}});
-    sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(file->db(), "PRAGMA page_count", -1, &count, nullptr);
-    sqlite3_step(count);
-    const int pages = sqlite3_column_int(count, 0);
-    sqlite3_finalize(count);
-    const QByteArray sql = "PRAGMA max_page_count = " + QByteArray::number(pages + extraPages);
-    sqlite3_exec(file->db(), sql.constData(), nullptr, nullptr, nullptr);
+    const qint64 pages = file->connection().queryInt(QStringLiteral("PRAGMA page_count"));
+    file->connection().queryInt(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + extraPages));
 }
 
 }  // namespace
@@ -144,7 +131,7 @@ void Faults::fullDiskKeepsTheTypedRecord() {
             failure = error.message();
         }
     }
-    QVERIFY2(failure.contains(QStringLiteral("full")), qPrintable(failure));
+    QCOMPARE(failure, QStringLiteral("Pessoas.db: o disco está cheio"));
     QCOMPARE(table->State(), TableState::Insert);
     QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("N%1").arg(posted));
 

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "platform/tables/tableerror.h"
+#include "support/sqlfile.h"
 #include "tablefixture.h"
 
 #ifndef CHILD_PATH
@@ -76,21 +77,12 @@ void Processes::crashKeepsEveryCommittedPost() {
             if (!line.trimmed().isEmpty()) reported.insert(line.trimmed().toInt());
         QVERIFY2(!reported.isEmpty(), "the child reported no post before it was killed");
 
-        sqlite3* db = nullptr;
-        QCOMPARE(sqlite3_open(fixture.path().toUtf8().constData(), &db), SQLITE_OK);
-        tables::registerCollation(db);
-        sqlite3_stmt* check = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
-        QCOMPARE(sqlite3_step(check), SQLITE_ROW);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))), QByteArray("ok"));
-        sqlite3_finalize(check);
+        QCOMPARE(sqlfile::column(fixture.path(), QStringLiteral("PRAGMA integrity_check"),
+                                 sqlfile::Mode::ReadWrite),
+                 QStringList{QStringLiteral("ok")});
         QSet<int> stored;
-        sqlite3_stmt* rows = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Nome FROM Pessoas", -1, &rows, nullptr);
-        while (sqlite3_step(rows) == SQLITE_ROW)
-            stored.insert(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0))).mid(1).toInt());
-        sqlite3_finalize(rows);
-        sqlite3_close(db);
+        for (const QString& name : sqlfile::column(fixture.path(), QStringLiteral("SELECT Nome FROM Pessoas")))
+            stored.insert(name.mid(1).toInt());
 
         QVERIFY2(stored.contains(reported), qPrintable(QStringLiteral("run %1: %2 reported, %3 stored")
                                                           .arg(run).arg(reported.size()).arg(stored.size())));

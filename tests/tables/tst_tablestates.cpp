@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "platform/tables/tableerror.h"
+#include "support/sqlfile.h"
 #include "tablefixture.h"
 
 using tables::Table;
@@ -296,15 +297,8 @@ void TableStates::datesStoredAsIsoAndShownShort() {
     auto table = fixture.open();
     TableFixture::add(*table, {{"Ana", "", "05/11/97"}, {"Bia", "", "  /  /  "}, {"Caio", "", ""}});
     table->Close();
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(fixture.path().toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT quote(Nascimento) FROM Pessoas ORDER BY rowid", -1, &stmt, nullptr);
-    QStringList stored;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        stored << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    const QStringList stored = sqlfile::column(
+        fixture.path(), QStringLiteral("SELECT quote(Nascimento) FROM Pessoas ORDER BY rowid"));
     // The century is today's: the test runs in the 2000s.
     QCOMPARE(stored, (QStringList{QStringLiteral("'2097-11-05'"), QStringLiteral("NULL"),
                                   QStringLiteral("NULL")}));

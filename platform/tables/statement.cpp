@@ -1,34 +1,32 @@
-#include "sqlitedb.h"
+#include "statement.h"
 
 #include <sqlite3.h>
 
 #include <utility>
 
+#include "connection.h"
+#include "filemessages.h"
 #include "tableerror.h"
 
 namespace tables {
 
-void raiseSqliteError(sqlite3* db, const QString& fileLabel, const QString& sql) {
-    const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-    throw TableError(fileLabel.isEmpty() ? text : fileLabel + QStringLiteral(": ") + text, sql);
+namespace {
+
+// Enough of a statement and its values to find the fault, not a megabyte of one value.
+constexpr qsizetype kDetailLength = 2000;
+
+QString shortened(const QString& text) {
+    return text.size() <= kDetailLength ? text : text.left(kDetailLength) + QStringLiteral("…");
 }
 
-void execute(sqlite3* db, const QString& sql, const QString& fileLabel) {
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        sqlite3_free(error);
-        raiseSqliteError(db, fileLabel, sql);
-    }
-}
+}  // namespace
 
-Statement::Statement(sqlite3* db, const QString& sql, const QString& fileLabel,
-                     FailureListener* listener)
-    : db_(db), sql_(sql), fileLabel_(fileLabel), listener_(listener) {
+Statement::Statement(const Connection& connection, const QString& sql, FailureListener* listener)
+    : db_(connection.handle()), sql_(sql), label_(connection.label()), listener_(listener) {
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                           &stmt_, nullptr) != SQLITE_OK)
-        fail();
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    if (rc != SQLITE_OK) fail(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql_);
 }
 
 Statement::~Statement() {
@@ -39,7 +37,7 @@ Statement::Statement(Statement&& other) noexcept
     : db_(other.db_),
       stmt_(std::exchange(other.stmt_, nullptr)),
       sql_(std::move(other.sql_)),
-      fileLabel_(std::move(other.fileLabel_)),
+      label_(std::move(other.label_)),
       listener_(other.listener_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
@@ -48,13 +46,24 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         db_ = other.db_;
         stmt_ = std::exchange(other.stmt_, nullptr);
         sql_ = std::move(other.sql_);
-        fileLabel_ = std::move(other.fileLabel_);
+        label_ = std::move(other.label_);
         listener_ = other.listener_;
     }
     return *this;
 }
 
-void Statement::fail() const { raiseSqliteError(db_, fileLabel_, sql_); }
+void Statement::fail(int code, const QString& sqliteText, const QString& statementText) const {
+    throw TableError(filemessages::fromSqlite(label_, code),
+                     QStringLiteral("%1: %2 (SQLite %3) in: %4")
+                         .arg(label_, sqliteText)
+                         .arg(code)
+                         .arg(shortened(statementText)),
+                     code, sqliteText);
+}
+
+void Statement::bound(int rc) {
+    if (rc != SQLITE_OK) fail(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql_);
+}
 
 void Statement::reset() {
     sqlite3_reset(stmt_);
@@ -62,9 +71,7 @@ void Statement::reset() {
 }
 
 void Statement::bindText(int index, std::string_view utf8) {
-    if (sqlite3_bind_text(stmt_, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT) !=
-        SQLITE_OK)
-        fail();
+    bound(sqlite3_bind_text(stmt_, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT));
 }
 
 void Statement::bindText(int index, const QString& text) {
@@ -72,23 +79,26 @@ void Statement::bindText(int index, const QString& text) {
     bindText(index, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-void Statement::bindNull(int index) {
-    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) fail();
-}
+void Statement::bindNull(int index) { bound(sqlite3_bind_null(stmt_, index)); }
 
 void Statement::bindInt(int index, std::int64_t value) {
-    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail();
+    bound(sqlite3_bind_int64(stmt_, index, value));
 }
 
 bool Statement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    // Keep the error text before reset replaces it.
+    // Keep the words and the statement with its values before reset replaces them.
     const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
+    QString expanded = sql_;
+    if (char* withValues = sqlite3_expanded_sql(stmt_)) {
+        expanded = QString::fromUtf8(withValues);
+        sqlite3_free(withValues);
+    }
     sqlite3_reset(stmt_);
     if (listener_) listener_->statementFailed();
-    throw TableError(fileLabel_.isEmpty() ? text : fileLabel_ + QStringLiteral(": ") + text, sql_);
+    fail(rc, text, expanded);
 }
 
 void Statement::run() {

@@ -9,20 +9,23 @@ struct sqlite3_stmt;
 
 namespace tables {
 
-// Told when a statement or command on a connection fails, so that the owner of the connection
-// can learn whether SQLite rolled the transaction back.
+class Connection;
+
+// Told when a statement on a connection fails, so that the owner of the connection can learn
+// whether SQLite rolled the transaction back.
 class FailureListener {
-public:
+  public:
     virtual ~FailureListener() = default;
     virtual void statementFailed() = 0;
 };
 
-// One place that prepares and steps statements. Failures become TableError with SQLite's own
-// words, prefixed by the file they concern; the statement text goes into the error's detail.
+// A prepared statement: the one place where the program binds values and steps. A failure
+// raises a TableError whose message is the user's words naming the file, and whose detail is the
+// statement with the values bound to it and SQLite's own words, for a maintainer.
 class Statement {
-public:
+  public:
     Statement() = default;
-    Statement(sqlite3* db, const QString& sql, const QString& fileLabel,
+    Statement(const Connection& connection, const QString& sql,
               FailureListener* listener = nullptr);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -49,26 +52,21 @@ public:
 
     const QString& sql() const { return sql_; }
 
-private:
-    [[noreturn]] void fail() const;
+  private:
+    [[noreturn]] void fail(int code, const QString& sqliteText, const QString& statementText) const;
+    void bound(int rc);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
-    QString fileLabel_;
+    QString label_;
     FailureListener* listener_ = nullptr;
 };
 
 // An SQL identifier in double quotes, for names that come from a file or a caller.
 inline QString quotedIdentifier(const QString& identifier) {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
+    return QLatin1Char('"') +
+           QString(identifier).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
-
-// Raises the connection's last error as a TableError.
-[[noreturn]] void raiseSqliteError(sqlite3* db, const QString& fileLabel, const QString& sql = {});
-
-// Runs statements that return nothing (pragmas, DDL, transaction control).
-void execute(sqlite3* db, const QString& sql, const QString& fileLabel);
 
 }  // namespace tables

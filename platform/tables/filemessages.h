@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The user's words for what can be wrong with a table file, each naming the file (`label`), and
+// the one translation of SQLite's result codes into them: the program, the tables' tool and the
+// backups all say a full disk, a damaged file or a file in use the same way.
+namespace tables::filemessages {
+
+QString missing(const QString& label, const QString& folder);
+QString inUse(const QString& label);
+// "`label`: o arquivo está danificado (`why`)", without the parentheses when `why` is empty.
+QString damaged(const QString& label, const QString& why = {});
+QString notTableFile(const QString& label);
+QString foreignSchema(const QString& label, const QString& tableName);
+QString missingColumns(const QString& label, const QString& tableName, const QStringList& columns);
+QString foreignLog(const QString& label);
+QString unreadable(const QString& label, const QString& why);
+QString staleCollator(const QString& label, const QString& fileVersion, const QString& ours);
+QString readOnlyFile(const QString& label);
+QString readOnlyFolder(const QString& label, const QString& folder);
+QString interruptedWrite(const QString& label);
+
+// What SQLite's result code `code` means for the file, in the user's words; SQLite's own text
+// (`sqliteText`) is kept, in parentheses, only where no words say more.
+QString fromSqlite(const QString& label, int code, const QString& sqliteText = {});
+
+}  // namespace tables::filemessages
