@@ -1,10 +1,13 @@
 #include "prevform.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QStandardPaths>
 
 #include "common/errorreport.h"
+#include "platform/files/atomicfile.h"
 #include "platform/reporting/reportprinter.h"
 #include "ui_prevform.h"
 
@@ -83,13 +86,19 @@ void TPrevForm::BitBtn4Click() {
 
 void TPrevForm::BitBtn5Click() {
     if (!pages_) return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(
+    // A listing is not part of the collection: the dialog starts in the user's documents (or
+    // home) folder, never in the collection's.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Salva o relatório em PDF"),
         folder + QStringLiteral("/") + windowTitle() + QStringLiteral(".pdf"),
         QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return;
-    pages_->writePdf(path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
-                         ? path
-                         : path + QStringLiteral(".pdf"));
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    // Written whole under a temporary name, then named: a failure leaves no partial PDF.
+    files::AtomicFile pdf(QFile::encodeName(path), QFileInfo(path).fileName());
+    if (!pdf.open(QIODevice::WriteOnly)) throw reporting::PrintError(pdf.failure());
+    pages_->writePdf(pdf, path);
+    if (!pdf.commit()) throw reporting::PrintError(pdf.failure());
 }

@@ -1,10 +1,5 @@
 #include "collectionwriter.h"
 
-#include <sqlite3.h>
-
-#include "platform/tables/collation.h"
-#include "platform/tables/databasecopy.h"
-#include "platform/tables/sqlitedb.h"
 #include "platform/tables/tableerror.h"
 
 namespace tablestool {
@@ -15,23 +10,14 @@ CollectionWriter::CollectionWriter(const std::vector<TableFile>& files) {
             const TableFile& file = files[i];
             // The first file is the main database: a super-journal needs one on disk.
             const QString schema = i == 0 ? QStringLiteral("main") : QStringLiteral("t%1").arg(i);
-            if (i == 0) {
-                const int rc = sqlite3_open_v2(
-                    file.path.constData(), &db_,
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE, nullptr);
-                if (rc != SQLITE_OK) tables::raiseSqliteError(db_, file.label);
-                // The indexes over the program's collation are kept up by every insert.
-                tables::registerCollation(db_);
-            } else {
-                tables::Statement attach(db_, QStringLiteral("ATTACH ?1 AS ") + schema, file.label);
-                attach.bindText(1, std::string_view(file.path.constData(), file.path.size()));
-                attach.run();
-            }
-            run(QStringLiteral("PRAGMA %1.locking_mode=EXCLUSIVE").arg(schema), file.label);
-            run(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema), file.label);
-            run(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema), file.label);
-
-            targets_.push_back({file.table, schema, file.label, nullptr});
+            if (i == 0)
+                db_ =
+                    tables::Connection(file.path, file.label, tables::Connection::Mode::ReadWrite);
+            else
+                db_.attach(file.path, schema, tables::Connection::Mode::ReadWrite);
+            db_.execute(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(schema));
+            db_.execute(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
+            targets_.push_back({file.table, schema, nullptr});
         }
         // Prepared once every file is attached, which would make SQLite prepare them again.
         for (size_t i = 0; i < files.size(); ++i) {
@@ -40,16 +26,13 @@ CollectionWriter::CollectionWriter(const std::vector<TableFile>& files) {
                 columns << tables::quotedIdentifier(field.def.name);
                 placeholders << QStringLiteral("?");
             }
-            targets_[i].insert = std::make_unique<tables::Statement>(
-                db_,
+            targets_[i].insert = std::make_unique<tables::Statement>(db_.prepare(
                 QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
                     .arg(targets_[i].schema, tables::quotedIdentifier(files[i].report.sqlTable),
                          columns.join(QStringLiteral(", ")),
-                         placeholders.join(QStringLiteral(", "))),
-                files[i].label);
+                         placeholders.join(QStringLiteral(", ")))));
         }
-        run(QStringLiteral("BEGIN IMMEDIATE"), targets_.front().label);
-        inTransaction_ = true;
+        transaction_ = std::make_unique<tables::Transaction>(db_);
     } catch (...) {
         close();
         throw;
@@ -57,10 +40,6 @@ CollectionWriter::CollectionWriter(const std::vector<TableFile>& files) {
 }
 
 CollectionWriter::~CollectionWriter() { close(); }
-
-void CollectionWriter::run(const QString& sql, const QString& label) {
-    tables::execute(db_, sql, label);
-}
 
 CollectionWriter::Target& CollectionWriter::target(const catalogue::TableEntry& table) {
     for (Target& t : targets_)
@@ -80,27 +59,26 @@ void CollectionWriter::append(const catalogue::TableEntry& table, const QStringL
     insert.run();
 }
 
-void CollectionWriter::commit() {
-    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString why = tables::writeFailureText(rc, QString::fromUtf8(sqlite3_errmsg(db_)));
-        throw tables::TableError(why);
-    }
-    inTransaction_ = false;
-}
+void CollectionWriter::commit() { transaction_->commit(); }
 
 void CollectionWriter::close() {
-    if (!db_) return;
-    if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!db_.isOpen()) return;
+    transaction_.reset();  // rolls back what was not committed
     for (Target& t : targets_) t.insert.reset();
     // Back to the write-ahead logs the program keeps; the program sets them itself at its next
     // start should this fail.
-    for (const Target& t : targets_)
-        sqlite3_exec(
-            db_, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(t.schema).toUtf8().constData(),
-            nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-    db_ = nullptr;
+    for (const Target& t : targets_) {
+        try {
+            db_.execute(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(t.schema));
+        } catch (const tables::TableError& error) {
+            tables::writeDetail(error);
+        }
+    }
+    try {
+        db_.close();
+    } catch (const tables::TableError& error) {
+        tables::writeDetail(error);
+    }
 }
 
 }  // namespace tablestool

@@ -5,10 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/tables/sqlitedb.h"
+#include "platform/tables/connection.h"
 #include "tablefiles.h"
-
-struct sqlite3;
 
 namespace tablestool {
 
@@ -16,10 +14,12 @@ namespace tablestool {
 // atomic across the four: the files are attached to one connection and, for the length of the
 // transaction, kept with a rollback journal instead of their write-ahead logs, so that SQLite
 // commits them together through one super-journal. Either every record appended reaches the
-// four files, or none does, a crash included. The files go back to their logs afterwards.
+// four files, or none does, a crash included. The files go back to their logs afterwards, and no
+// journal is left beside them.
 class CollectionWriter {
   public:
-    // The files must have passed inspectCollection for writing.
+    // The files must have been opened for writing (openCollection with Use::Write), which holds
+    // them for as long as they live.
     explicit CollectionWriter(const std::vector<TableFile>& files);
     // Rolls back what was not committed.
     ~CollectionWriter();
@@ -35,16 +35,14 @@ class CollectionWriter {
     struct Target {
         const catalogue::TableEntry* table;
         QString schema;
-        QString label;
         std::unique_ptr<tables::Statement> insert;
     };
     Target& target(const catalogue::TableEntry& table);
-    void run(const QString& sql, const QString& label);
     void close();
 
-    sqlite3* db_ = nullptr;
+    tables::Connection db_;
     std::vector<Target> targets_;
-    bool inTransaction_ = false;
+    std::unique_ptr<tables::Transaction> transaction_;
 };
 
 }  // namespace tablestool

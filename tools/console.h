@@ -25,6 +25,12 @@ bool enterFolder(const QByteArray& path);
 // The working folder as messages show it (lossy where its name is not UTF-8).
 QString shownFolder();
 
+// Whether `path` (bytes) is a folder.
+bool isFolder(const QByteArray& path);
+
+// Reads a whole file into `bytes`; 0, or the errno value of the failure (ENOENT: there is none).
+int readFile(const QByteArray& path, QByteArray& bytes);
+
 int createCommand(const QByteArray& folder);
 int checkCommand(const QByteArray& folder);
 int backupCommand(const QByteArray& folder);
@@ -34,6 +40,6 @@ int importCommand(const QByteArray& folder, const QByteArray& in);
 int demoCommand(const QByteArray& folder);
 // Whether `name` is a listing the print command knows: cd, retiradas, musicas.
 bool isListing(const QString& name);
-int printCommand(const QString& listing, const QByteArray& folder, const QString& output);
+int printCommand(const QString& listing, const QByteArray& folder, const QByteArray& output);
 
 }  // namespace tablestool

@@ -3,28 +3,14 @@
 
 #include <QFile>
 #include <QStringList>
-#include <optional>
 
 #include "console.h"
+#include "tablefiles.h"
 #include "data/catalogue.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
 
 namespace tablestool {
-
-namespace {
-
-// The entry of the working folder that stands where the table file would go, whatever its
-// letter case. Every kind of entry counts: a folder, a dangling link or a pipe of that name is
-// in the way as much as a file.
-std::optional<QString> entryInTheWay(const QString& fileName) {
-    const QByteArray entry = tables::findTableFileBytes(fileName);
-    struct stat info {};
-    if (::lstat(entry.constData(), &info) != 0) return std::nullopt;
-    return QFile::decodeName(entry);
-}
-
-}  // namespace
 
 int createCommand(const QByteArray& folderPath) {
     if (!enterFolder(folderPath)) return kUsage;
@@ -32,14 +18,7 @@ int createCommand(const QByteArray& folderPath) {
 
     // Every name is looked at before anything is made, so that a refusal leaves the folder as
     // it was.
-    QStringList inTheWay;
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        if (const std::optional<QString> entry = entryInTheWay(table.fileName)) {
-            inTheWay << (entry->compare(table.fileName) == 0
-                             ? *entry
-                             : QStringLiteral("%1 (for %2)").arg(*entry, table.fileName));
-        }
-    }
+    const QStringList inTheWay = tableFilesInTheWay();
     if (!inTheWay.isEmpty()) {
         printErr(QStringLiteral("sonorelo-tables: %1 %2 in %3; nothing was created")
                      .arg(inTheWay.join(QStringLiteral(", ")),

@@ -1,21 +1,69 @@
 // demo DIR: the four table files, made as create makes them, holding the demo collection and
 // the fourteen indexes, so that the program's first start on them goes straight to its frame.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdlib>
 
 #include "collectionwriter.h"
 #include "console.h"
 #include "data/datamodule.h"
 #include "democollection.h"
+#include "platform/files/atomicfile.h"
+#include "platform/files/filehold.h"
+#include "platform/files/systemwords.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tableerror.h"
+#include "platform/tables/tablefile.h"
+#include "tablecheck.h"
 #include "tablefiles.h"
 
 namespace tablestool {
 
 namespace {
+
+// The demo is made in a hidden folder of its own beside where it goes, and its files take
+// their names there only once they are whole and pass the check.
+constexpr char kWorkPrefix[] = ".sonorelo-demo-";
+
+// Enters a folder for the length of a scope, and comes back to where it was.
+class InFolder {
+  public:
+    explicit InFolder(const QByteArray& folder)
+        : back_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (back_ < 0 || ::chdir(folder.constData()) != 0)
+            throw tables::TableError(files::failure(files::shownPath(folder), errno));
+    }
+    ~InFolder() {
+        if (::fchdir(back_) != 0) std::abort();  // the folder the command works in is gone
+        ::close(back_);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    int back_;
+};
+
+// A demo folder that a killed run left behind is held by nobody; one held is another run's.
+void removeAbandonedWork() {
+    DIR* dir = ::opendir(".");
+    if (!dir) return;
+    QByteArrayList abandoned;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(kWorkPrefix)) continue;
+        if (files::FileHold::take(name, files::FileHold::Kind::Exclusive).held()) abandoned << name;
+    }
+    ::closedir(dir);
+    for (const QByteArray& name : abandoned) QDir(QFile::decodeName(name)).removeRecursively();
+}
 
 void write(const std::vector<TableFile>& files, const democollection::Records& records) {
     CollectionWriter writer(files);
@@ -38,11 +86,46 @@ void addIndexes() {
     tables::commitAll();
 }
 
-// The files were made empty by this run: taking them back loses nothing.
-void removeNewFiles() {
+// The four files, made, filled and indexed in the working folder (the demo's own).
+void make() {
     for (const catalogue::TableEntry& table : catalogue::tableEntries())
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            QFile::remove(table.fileName + QLatin1String(suffix));
+        tables::createTableFile(table.fileName, table.name, table.fieldDefs());
+    std::vector<TableFile> files;
+    if (!openCollection(Use::Write, QStringLiteral("the new files could not be opened"), files))
+        throw tables::TableError(QStringLiteral("the new files could not be opened (see above)"));
+    write(files, democollection::make(QDate::currentDate()));
+    files.clear();
+    addIndexes();
+}
+
+// The files as `check` judges them: a demo is written only when they pass.
+void verify() {
+    QStringList problems;
+    for (const catalogue::TableEntry& table : catalogue::tableEntries())
+        problems << checkTableFile(table, table.fileName.toUtf8(), table.fileName).problems;
+    if (!problems.isEmpty())
+        throw tables::TableError(QStringLiteral("the files made do not pass the check: ") +
+                                 problems.join(QStringLiteral("; ")));
+}
+
+// Gives the four files their names in the working folder, none over a file that appeared
+// meanwhile; should one fail, those named already go back.
+void moveIntoPlace(const QByteArray& work) {
+    QByteArrayList moved;
+    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
+        const QByteArray name = QFile::encodeName(table.fileName);
+        if (!files::giveName(work + '/' + name, name, true)) {
+            const int error = errno;
+            for (const QByteArray& done : moved) files::giveName(done, work + '/' + done, true);
+            throw tables::TableError(files::failure(table.fileName, error));
+        }
+        moved << name;
+    }
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }
 
 }  // namespace
@@ -50,23 +133,43 @@ void removeNewFiles() {
 int demoCommand(const QByteArray& folder) {
     // A new folder for the demo is made here, one level deep; its parent must exist.
     ::mkdir(folder.constData(), 0777);
-    const int created = createCommand(folder);
-    if (created != kSuccess) return created;
+    if (!enterFolder(folder)) return kUsage;
     const QString refusal = QStringLiteral("no demo was written");
-    std::vector<TableFile> files;
-    if (!inspectCollection(Access::Write, refusal, files)) {
-        removeNewFiles();
-        return kProblems;
-    }
-    try {
-        write(files, democollection::make(QDate::currentDate()));
-        addIndexes();
-    } catch (const tables::TableError& error) {
-        removeNewFiles();
-        printErr(QStringLiteral("sonorelo-tables: ") + error.message() + QStringLiteral("; ") +
+    const QStringList inTheWay = tableFilesInTheWay();
+    if (!inTheWay.isEmpty()) {
+        printErr(QStringLiteral("sonorelo-tables: %1 %2 in %3; ")
+                     .arg(inTheWay.join(QStringLiteral(", ")),
+                          inTheWay.size() == 1 ? QStringLiteral("exists already")
+                                               : QStringLiteral("exist already"),
+                          shownFolder()) +
                  refusal);
         return kProblems;
     }
+    removeAbandonedWork();
+    QByteArray work = QByteArray(kWorkPrefix) + "XXXXXX";
+    if (!::mkdtemp(work.data())) {
+        printErr(QStringLiteral("sonorelo-tables: ") + files::failure(shownFolder(), errno) +
+                 QStringLiteral("; ") + refusal);
+        return kProblems;
+    }
+    bool written = false;
+    {
+        const files::FileHold busy = files::FileHold::take(work, files::FileHold::Kind::Exclusive);
+        try {
+            {
+                const InFolder inWork(work);
+                make();
+                verify();
+            }
+            moveIntoPlace(work);
+            written = true;
+        } catch (const tables::TableError& error) {
+            printFailure(QStringLiteral("sonorelo-tables: "), error,
+                         QStringLiteral("; ") + refusal);
+        }
+    }
+    QDir(QFile::decodeName(work)).removeRecursively();
+    if (!written) return kProblems;
     printOut(QStringLiteral("wrote the demo collection: %1 artists, %2 CDs, %3 songs, %4 loans "
                             "(%5 of them late)")
                  .arg(democollection::kArtists)

@@ -1,19 +1,15 @@
 // export DIR OUT: one CSV file per table, for a spreadsheet.
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <QFile>
-#include <QSaveFile>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "console.h"
 #include "csv.h"
-#include "platform/tables/filecheck.h"
-#include "platform/tables/sqlitedb.h"
+#include "platform/files/atomicfile.h"
+#include "platform/files/systemwords.h"
 #include "platform/tables/tableerror.h"
-#include "platform/tables/tablefile.h"
-#include "readonlyview.h"
 #include "tablefiles.h"
 
 namespace tablestool {
@@ -23,10 +19,8 @@ namespace {
 QString csvName(const catalogue::TableEntry& table) { return table.name + QStringLiteral(".csv"); }
 
 // The table's records in the file's own order, the fields in catalogue order, as CSV.
-void writeTable(const TableFile& file, QIODevice& out) {
-    ReadOnlyView view(file.path, file.report.hasLog);
-    if (!view.opened())
-        throw tables::TableError(tables::filemessages::unreadable(file.label, view.errorText()));
+void writeTable(const TableFile& file, files::AtomicFile& out) {
+    const tables::Connection view = file.openForReading();
     QStringList header, columns;
     for (const catalogue::FieldEntry& field : file.table->fields) {
         header << field.def.name;
@@ -34,16 +28,12 @@ void writeTable(const TableFile& file, QIODevice& out) {
     }
     const auto put = [&](const QStringList& fields) {
         const QByteArray line = csv::record(fields);
-        if (out.write(line) != line.size())
-            throw tables::TableError(csvName(*file.table) + QStringLiteral(": ") +
-                                     out.errorString());
+        if (out.write(line) != line.size()) throw tables::TableError(out.failure());
     };
     put(header);
-    tables::Statement rows(
-        view.db(),
+    tables::Statement rows = view.prepare(
         QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-            tables::quotedIdentifier(file.report.sqlTable) + QStringLiteral(" ORDER BY rowid"),
-        file.label);
+        tables::quotedIdentifier(file.report.sqlTable) + QStringLiteral(" ORDER BY rowid"));
     QStringList fields;
     while (rows.step()) {
         fields.clear();
@@ -57,23 +47,23 @@ void writeTable(const TableFile& file, QIODevice& out) {
 int exportCommand(const QByteArray& folder, const QByteArray& outArgument) {
     const QByteArray out = absolutePath(outArgument);
     if (!enterFolder(folder)) return kUsage;
-    const QString outFolder = QFile::decodeName(out);
+    const QString outFolder = files::shownPath(out);
     const QString refusal = QStringLiteral("nothing was exported");
 
-    std::vector<TableFile> files;
-    if (!inspectCollection(Access::Read, refusal, files)) return kProblems;
+    std::vector<TableFile> collection;
+    if (!openCollection(Use::Read, refusal, collection)) return kProblems;
 
     struct stat info {};
     if (::stat(out.constData(), &info) != 0 && ::mkdir(out.constData(), 0777) != 0) {
         printErr(QStringLiteral("sonorelo-tables: cannot make the folder %1: %2; ")
-                     .arg(outFolder, QString::fromLocal8Bit(std::strerror(errno))) +
+                     .arg(outFolder, files::wordsForError(errno)) +
                  refusal);
         return kProblems;
     }
     QStringList inTheWay;
-    for (const TableFile& file : files) {
-        const QString path = outFolder + QLatin1Char('/') + csvName(*file.table);
-        if (QFileInfo::exists(path)) inTheWay << path;
+    for (const TableFile& file : collection) {
+        const QByteArray path = out + '/' + csvName(*file.table).toUtf8();
+        if (::lstat(path.constData(), &info) == 0) inTheWay << files::shownPath(path);
     }
     if (!inTheWay.isEmpty()) {
         printErr(QStringLiteral("sonorelo-tables: %1 exist%2 already; ")
@@ -84,29 +74,27 @@ int exportCommand(const QByteArray& folder, const QByteArray& outArgument) {
     }
 
     // Each file is written whole under a temporary name first; the four take their names once
-    // all are written.
-    std::vector<std::unique_ptr<QSaveFile>> outputs;
+    // all are written, none over a file that appeared meanwhile.
+    std::vector<std::unique_ptr<files::AtomicFile>> outputs;
     QStringList written;
+    std::vector<QByteArray> writtenPaths;
     try {
-        for (const TableFile& file : files) {
-            auto output =
-                std::make_unique<QSaveFile>(outFolder + QLatin1Char('/') + csvName(*file.table));
-            if (!output->open(QIODevice::WriteOnly))
-                throw tables::TableError(output->fileName() + QStringLiteral(": ") +
-                                         output->errorString());
+        for (const TableFile& file : collection) {
+            const QByteArray path = out + '/' + csvName(*file.table).toUtf8();
+            auto output = std::make_unique<files::AtomicFile>(path, files::shownPath(path),
+                                                              files::AtomicFile::Existing::Refuse);
+            if (!output->open(QIODevice::WriteOnly)) throw tables::TableError(output->failure());
             writeTable(file, *output);
             outputs.push_back(std::move(output));
         }
-        for (const auto& output : outputs) {
-            if (!output->commit())
-                throw tables::TableError(output->fileName() + QStringLiteral(": ") +
-                                         output->errorString());
-            written << output->fileName();
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            if (!outputs[i]->commit()) throw tables::TableError(outputs[i]->failure());
+            writtenPaths.push_back(out + '/' + csvName(*collection[i].table).toUtf8());
+            written << files::shownPath(writtenPaths.back());
         }
     } catch (const tables::TableError& error) {
-        for (const QString& done : written) QFile::remove(done);
-        printErr(QStringLiteral("sonorelo-tables: ") + error.message() + QStringLiteral("; ") +
-                 refusal);
+        for (const QByteArray& done : writtenPaths) ::unlink(done.constData());
+        printFailure(QStringLiteral("sonorelo-tables: "), error, QStringLiteral("; ") + refusal);
         return kProblems;
     }
     for (const QString& name : written) printOut(QStringLiteral("wrote ") + name);

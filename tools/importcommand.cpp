@@ -1,6 +1,7 @@
 // import DIR IN: records from CSV files (as export writes them) appended to the tables, each
 // value checked first; the first problem refuses the whole import.
 #include <QDate>
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,6 +9,7 @@
 #include "collectionwriter.h"
 #include "console.h"
 #include "csv.h"
+#include "platform/files/systemwords.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
 #include "tablefiles.h"
@@ -102,10 +104,11 @@ qint64 importTable(const catalogue::TableEntry& table, const QByteArray& bytes,
 }  // namespace
 
 int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
-    const QString in = QFile::decodeName(absolutePath(inArgument));
+    const QByteArray inBytes = absolutePath(inArgument);
+    const QString in = files::shownPath(inBytes);
     if (!enterFolder(folder)) return kUsage;
     const QString refusal = QStringLiteral("nothing was imported");
-    if (!QFileInfo(in).isDir()) {
+    if (!isFolder(inBytes)) {
         printErr(QStringLiteral("sonorelo-tables: the folder %1 does not exist").arg(in));
         return kUsage;
     }
@@ -118,19 +121,21 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
     };
     std::vector<Source> sources;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        const QString path = tables::findTableFile(QDir(in), table.name + QStringLiteral(".csv"));
-        QFile file(path);
-        if (!file.exists()) {
+        const QByteArray path =
+            tables::findTableFileBytes(table.name + QStringLiteral(".csv"), inBytes);
+        QByteArray bytes;
+        const int error = readFile(path, bytes);
+        if (error == ENOENT) {
             printOut(QStringLiteral("%1: no %2.csv there; the table is left as it is")
                          .arg(in, table.name));
             continue;
         }
-        if (!file.open(QIODevice::ReadOnly)) {
-            printErr(QStringLiteral("sonorelo-tables: %1: %2; ").arg(path, file.errorString()) +
-                     refusal);
+        if (error != 0) {
+            printErr(QStringLiteral("sonorelo-tables: ") +
+                     files::failure(files::shownPath(path), error) + QStringLiteral("; ") + refusal);
             return kProblems;
         }
-        sources.push_back({&table, path, file.readAll()});
+        sources.push_back({&table, files::shownPath(path), bytes});
     }
     if (sources.empty()) {
         printErr(QStringLiteral("sonorelo-tables: %1 holds none of Artista.csv, CD.csv, "
@@ -162,14 +167,13 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
     }
 
     std::vector<TableFile> files;
-    if (!inspectCollection(Access::Write, refusal, files)) return kProblems;
+    if (!openCollection(Use::Write, refusal, files)) return kProblems;
     try {
         CollectionWriter writer(files);
         for (const Source& source : sources) importTable(*source.table, source.bytes, &writer);
         writer.commit();
     } catch (const tables::TableError& error) {
-        printErr(QStringLiteral("sonorelo-tables: ") + error.message() + QStringLiteral("; ") +
-                 refusal);
+        printFailure(QStringLiteral("sonorelo-tables: "), error, QStringLiteral("; ") + refusal);
         return kProblems;
     }
     printOut(QStringLiteral("imported ") + counts.join(QStringLiteral(", ")));

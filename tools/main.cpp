@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "installpaths.h"
+#include "tablefiles.h"
 #include "platform/tables/tableerror.h"
 
 namespace {
@@ -74,7 +75,7 @@ int reportingFailure(const std::function<int()>& command) {
     try {
         return command();
     } catch (const tables::TableError& error) {
-        tablestool::printErr(QStringLiteral("sonorelo-tables: ") + error.message());
+        tablestool::printFailure(QStringLiteral("sonorelo-tables: "), error);
     } catch (const std::exception& error) {
         tablestool::printErr(QStringLiteral("sonorelo-tables: ") + QString::fromUtf8(error.what()));
     }
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
             return usageError(QStringLiteral("print takes a listing (cd, retiradas or musicas), "
                                              "a folder and a PDF file"));
         return reportingFailure(
-            [&] { return tablestool::printCommand(args[1], QByteArray(argv[3]), args[3]); });
+            [&] { return tablestool::printCommand(args[1], QByteArray(argv[3]), QByteArray(argv[4])); });
     }
     const Command* known = nullptr;
     for (const Command& c : kCommands)

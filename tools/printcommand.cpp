@@ -5,6 +5,10 @@
 #include <QGuiApplication>
 
 #include "console.h"
+#include "platform/files/atomicfile.h"
+#include "platform/files/systemwords.h"
+#include "platform/tables/tableerror.h"
+#include "tablefiles.h"
 #include "platform/reporting/report.h"
 #include "platform/tables/datasource.h"
 #include "platform/tables/table.h"
@@ -35,7 +39,7 @@ bool isListing(const QString& name) {
     return false;
 }
 
-int printCommand(const QString& name, const QByteArray& folder, const QString& output) {
+int printCommand(const QString& name, const QByteArray& folder, const QByteArray& output) {
     const Listing* listing = nullptr;
     for (const Listing& candidate : kListings)
         if (name == QLatin1String(candidate.name)) listing = &candidate;
@@ -48,7 +52,8 @@ int printCommand(const QString& name, const QByteArray& folder, const QString& o
     QGuiApplication application(argc, argv);
     reporting::substituteClassicFonts();
 
-    const QString target = QFileInfo(output).absoluteFilePath();
+    const QByteArray target = absolutePath(output);
+    const QString shown = files::shownPath(target);
     if (!enterFolder(folder)) return kUsage;
     tables::Table table;
     table.SetTableName(QLatin1String(listing->file));
@@ -70,11 +75,16 @@ int printCommand(const QString& name, const QByteArray& folder, const QString& o
         table.First();
     };
     const std::unique_ptr<reporting::ReportPrinter> pages = report.generate();
-    pages->writePdf(target);
+    // Written whole under a temporary name, then named: a failure (a full disk) leaves no partial
+    // PDF, and a PDF that was there stays as it was.
+    files::AtomicFile pdf(target, shown);
+    if (!pdf.open(QIODevice::WriteOnly)) throw tables::TableError(pdf.failure());
+    pages->writePdf(pdf, shown);
+    if (!pdf.commit()) throw tables::TableError(pdf.failure());
     printOut(QStringLiteral("%1: %2 page(s) written to %3")
                  .arg(name)
                  .arg(pages->pageCount())
-                 .arg(target));
+                 .arg(shown));
     return kSuccess;
 }
 

@@ -105,8 +105,7 @@ class FileCheck {
                     copy->settle();
                 }))
                 return result_;
-            if (!tables::writableFile(path_))
-                fault(tables::filemessages::readOnlyFile(label_));
+            if (!tables::writableFile(path_)) fault(tables::filemessages::readOnlyFile(label_));
         }
         readPath_ = copy ? copy->path() : path_;
         const tables::FileReport report =
@@ -118,8 +117,8 @@ class FileCheck {
         }
         sqlTable_ = report.sqlTable;
         result_.inspected = true;
-        viewMode_ = report.hasLog ? tables::Connection::Mode::ReadOnly
-                                  : tables::Connection::Mode::Snapshot;
+        viewMode_ =
+            report.hasLog ? tables::Connection::Mode::ReadOnly : tables::Connection::Mode::Snapshot;
         if (!attempt([&] { db_ = tables::Connection(readPath_, label_, viewMode_); }))
             return result_;
         std::optional<tables::FileStamp> stamp = report.stamp;
@@ -192,8 +191,9 @@ class FileCheck {
             fault(tables::filemessages::foreignLog(label_));
             return false;
         }
-        result_.notices << QStringLiteral("%1: has changes in its log file %1-wal not merged into "
-                                          "it yet; the program merges them at its next start")
+        result_.notices << QStringLiteral(
+                               "%1: has changes in its log file %1-wal not merged into "
+                               "it yet; the program merges them at its next start")
                                .arg(label_);
         stamp = live;
         return true;
@@ -203,8 +203,9 @@ class FileCheck {
     // Returns whether the indexes were built by another version of the collator.
     bool reportStamp(const std::optional<tables::FileStamp>& stamp) {
         if (!stamp) {
-            result_.notices << label_ + QStringLiteral(": no stamp: the program adds it at its "
-                                                       "next start");
+            result_.notices << label_ + QStringLiteral(
+                                            ": no stamp: the program adds it at its "
+                                            "next start");
             return false;
         }
         const QString ours = tables::collatorVersion();

@@ -230,8 +230,8 @@ void ReportPrinter::print() {
         throw PrintError(QStringLiteral("A impressora %1 não terminou a impressão").arg(info.printerName()));
 }
 
-void ReportPrinter::writePdf(const QString& path) {
-    QPdfWriter writer(path);
+void ReportPrinter::writePdf(QIODevice& device, const QString& label) {
+    QPdfWriter writer(&device);
     constexpr int kResolution = 1200;
     writer.setResolution(kResolution);
     writer.setPageSize(QPageSize(paper_.size * kPointsPerDesignPixel, QPageSize::Point,
@@ -240,14 +240,10 @@ void ReportPrinter::writePdf(const QString& path) {
     writer.setCreator(QStringLiteral("Sonorelo"));
     QPainter painter;
     if (!painter.begin(&writer))
-        throw PrintError(QStringLiteral("Não foi possível gravar o arquivo %1")
-                             .arg(QFileInfo(path).absoluteFilePath()));
+        throw PrintError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(label));
     paintPages(painter, kResolution / kDesignDpi, [&] { return writer.newPage(); });
-    painter.end();
-    // QPdfWriter says nothing when the file could not be written.
-    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
-        throw PrintError(QStringLiteral("Não foi possível gravar o arquivo %1")
-                             .arg(QFileInfo(path).absoluteFilePath()));
+    if (!painter.end())
+        throw PrintError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(label));
 }
 
 }  // namespace reporting

@@ -11,6 +11,7 @@
 
 #include "reportdesign.h"
 
+class QIODevice;
 class QPainter;
 
 namespace tables {
@@ -80,8 +81,10 @@ class ReportPrinter {
     // Prints every page in order, one a sheet, on the system's current printer, without a
     // dialog. Throws PrintError when there is no printer or it cannot be used.
     void print();
-    // Writes every page to a PDF file on the same paper, text as text.
-    void writePdf(const QString& path);
+    // Writes every page as a PDF document on the same paper, text as text, to `device` (open
+    // for writing); throws PrintError naming `label` when the document cannot be made. Whether
+    // the bytes reached their file is the device's to say.
+    void writePdf(QIODevice& device, const QString& label);
 
     static int rowsPerPageFor(const ReportDesign& design, const Paper& paper);
 

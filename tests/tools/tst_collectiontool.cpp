@@ -1,7 +1,6 @@
 // sonorelo-tables' commands over a whole collection: backup and restore, CSV export and import,
 // the demo collection. Run as a user runs them, a separate process, except where the disk must
 // fill up at a chosen moment.
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QDate>
@@ -14,7 +13,7 @@
 #include "data/datamodule.h"
 #include "platform/tables/collation.h"
 #include "platform/tables/filecheck.h"
-#include "platform/tables/sqlitedb.h"
+#include "support/sqlfile.h"
 #include "support/faultvfs.h"
 #include "toolprocess.h"
 #include "tools/console.h"
@@ -24,19 +23,9 @@ namespace {
 // One answer of an SQL query on a table file, every column of every row joined by "|", rows
 // by newlines; read by a connection that knows the program's collation.
 QString query(const QString& path, const QString& sql) {
-    sqlite3* db = nullptr;
     QStringList rows;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        tables::registerCollation(db);
-        tables::Statement statement(db, sql, path);
-        while (statement.step()) {
-            QStringList row;
-            for (int c = 0; c < statement.columnCount(); ++c) row << statement.columnString(c);
-            rows << row.join(QLatin1Char('|'));
-        }
-    }
-    sqlite3_close(db);
+    for (const QStringList& row : sqlfile::rows(path, sql, sqlfile::Mode::ReadWrite))
+        rows << row.join(QLatin1Char('|'));
     return rows.join(QLatin1Char('\n'));
 }
 
@@ -136,17 +125,13 @@ void TestCollectionTool::demoIsASmallRealisticCollection() {
     // CDs share an artist and title or a number.
     const QDir d(dir);
     const QString cd = d.filePath(QStringLiteral("CD.db"));
-    sqlite3* db = nullptr;
-    QVERIFY(sqlite3_open(QFile::encodeName(cd).constData(), &db) == SQLITE_OK);
-    tables::registerCollation(db);
+    tables::Connection db(QFile::encodeName(cd), cd, tables::Connection::Mode::ReadOnly);
     for (const auto& [file, schema] :
-         {std::pair{"Artista.DB", "a"}, {"Retirada.DB", "r"}, {"Musica.db", "m"}}) {
-        tables::Statement attach(db, QStringLiteral("ATTACH ?1 AS ") + QLatin1String(schema), cd);
-        attach.bindText(1, d.filePath(QLatin1String(file)));
-        attach.run();
-    }
-    const auto one = [db, &cd](const QString& sql) {
-        tables::Statement statement(db, sql, cd);
+         {std::pair{"Artista.DB", "a"}, {"Retirada.DB", "r"}, {"Musica.db", "m"}})
+        db.attach(QFile::encodeName(d.filePath(QLatin1String(file))), QLatin1String(schema),
+                  tables::Connection::Mode::ReadOnly);
+    const auto one = [&db](const QString& sql) {
+        tables::Statement statement = db.prepare(sql);
         QStringList row;
         if (statement.step())
             for (int c = 0; c < statement.columnCount(); ++c) row << statement.columnString(c);
@@ -168,7 +153,6 @@ void TestCollectionTool::demoIsASmallRealisticCollection() {
     QCOMPARE(one(QStringLiteral("SELECT count(DISTINCT Artista || '|' || Titulo), "
                                 "count(DISTINCT Numero) FROM CD")),
              QStringLiteral("250|250"));
-    sqlite3_close(db);
 }
 
 void TestCollectionTool::csvRoundTrip() {
@@ -416,9 +400,9 @@ void TestCollectionTool::restoreIsRefused() {
     } else {
         QVERIFY(QFile::remove(from + QStringLiteral("/CD.db")));
     }
-    // Reading the held files here would release the program's locks on them: a process's
-    // locks on a file go with any of its descriptors on it that is closed.
-    const Snapshot before = program ? Snapshot() : snapshot(dir);
+    // Reading the held files here releases SQLite's own locks (a process's record locks on a
+    // file go with any of its descriptors on it that is closed); the program's hold stays.
+    const Snapshot before = snapshot(dir);
     const Snapshot backupsBefore = snapshot(backups.path());
 
     const Result result = runTool({QStringLiteral("restore"), dir, name});
@@ -426,9 +410,8 @@ void TestCollectionTool::restoreIsRefused() {
     QVERIFY2(result.err.contains(why), qPrintable(report(result)));
     QVERIFY2(result.err.trimmed().endsWith(QLatin1String("nothing was restored")),
              qPrintable(report(result)));
+    QVERIFY2(snapshot(dir) == before, qPrintable(changes(before, snapshot(dir))));
     program.reset();
-    if (fault != QLatin1String("held"))
-        QVERIFY2(snapshot(dir) == before, qPrintable(changes(before, snapshot(dir))));
     QVERIFY2(snapshot(backups.path()) == backupsBefore,
              qPrintable(changes(backupsBefore, snapshot(backups.path()))));
 }

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,9 +23,9 @@
 #include "platform/tables/collation.h"
 #include "platform/tables/filecheck.h"
 #include "platform/tables/sharedfile.h"
-#include "platform/tables/sqlitedb.h"
 #include "platform/tables/table.h"
 #include "platform/tables/tableerror.h"
+#include "support/sqlfile.h"
 #include "toolprocess.h"
 
 namespace {
@@ -72,39 +71,15 @@ QStringList catalogueFileNames() {
 }
 
 // Runs SQL on a file over a connection that knows the program's collation.
-void runSql(const QString& path, const QString& sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw tables::TableError(QStringLiteral("cannot open ") + path);
-    }
-    try {
-        tables::registerCollation(db);
-        tables::execute(db, sql, path);
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
-}
+void runSql(const QString& path, const QString& sql) { sqlfile::run(path, sql, true); }
 
 // How many errors SQLite's own integrity check finds in a file, with no limit: one a row, or
 // one a line of a row under a "*** in database main ***" heading for the b-tree pass.
 int integrityErrors(const QString& path) {
-    sqlite3* db = nullptr;
-    int errors = -1;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        tables::registerCollation(db);
-        tables::Statement check(db, QStringLiteral("PRAGMA integrity_check(1000000)"), path);
-        errors = 0;
-        while (check.step()) {
-            for (const QString& line : check.columnString(0).split(QLatin1Char('\n')))
-                if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***"))) ++errors;
-        }
-    }
-    sqlite3_close(db);
+    int errors = 0;
+    for (const QString& row : sqlfile::column(path, QStringLiteral("PRAGMA integrity_check(1000000)")))
+        for (const QString& line : row.split(QLatin1Char('\n')))
+            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***"))) ++errors;
     return errors;
 }
 

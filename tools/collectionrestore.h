@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <vector>
+
+#include "tablefiles.h"
+
+namespace tablestool {
+
+// Writes what the backup's four files hold over the collection's four files in one transaction
+// across them, as import writes: the collection's files are attached to one connection and kept
+// with a rollback journal meanwhile, so that SQLite commits them together through a super-journal
+// and a failure or a crash leaves all four as they were. Each file then holds exactly the
+// backup's tables (with the records' own identities, in their order) and indexes, built anew;
+// afterwards the files go back to their logs and no journal is left beside them. A file of the
+// collection that is missing is made. `sources` are the backup's files, opened for reading;
+// `targets` the collection's, in the same order. Raises TableError in the user's words.
+void restoreCollection(const std::vector<TableFile>& sources,
+                       const std::vector<QByteArray>& targets);
+
+}  // namespace tablestool

@@ -1,0 +1,118 @@
+#include "rulescheck.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+#include "platform/tables/tableerror.h"
+
+namespace tablestool {
+
+namespace {
+
+// Records offered at a time to the private copy of the table.
+constexpr int kBatch = 10000;
+// Records breaking the rules named in the problem; the rest are counted.
+constexpr int kShown = 5;
+
+std::vector<QStringList> rowsOf(const tables::Connection& db, const QString& sql,
+                                const QString& parameter = {}) {
+    tables::Statement statement = db.prepare(sql);
+    if (!parameter.isNull()) statement.bindText(1, parameter);
+    std::vector<QStringList> rows;
+    while (statement.step()) {
+        QStringList row;
+        for (int c = 0; c < statement.columnCount(); ++c) row << statement.columnString(c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QString errorList(const QStringList& shown, qint64 total) {
+    QString text = shown.join(QStringLiteral("; "));
+    if (total > shown.size()) text += QStringLiteral(" (and %1 more)").arg(total - shown.size());
+    return text;
+}
+
+}  // namespace
+
+QStringList brokenRules(const tables::Connection& view, const QByteArray& path,
+                        tables::Connection::Mode mode, const QString& sqlTable) {
+    const auto definition = rowsOf(
+        view, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"),
+        sqlTable);
+    const QString sql = definition.empty() ? QString() : definition.front().value(0);
+    const qsizetype open = sql.indexOf(QLatin1Char('('));
+    if (open < 0) return {};
+    QStringList columns;
+    for (const QStringList& column :
+         rowsOf(view, QStringLiteral("SELECT name FROM pragma_table_info(?1)"), sqlTable))
+        columns << tables::quotedIdentifier(column.value(0));
+    const QString list = columns.join(QStringLiteral(", "));
+    const QString source = QStringLiteral("f.") + tables::quotedIdentifier(sqlTable);
+
+    tables::Connection probe({}, view.label(), tables::Connection::Mode::Memory);
+    probe.attach(path, QStringLiteral("f"), mode);
+    std::unique_ptr<tables::Statement> batch, one;
+    try {
+        // The table's own definition after its name, so that its rules are the file's.
+        probe.execute(QStringLiteral("CREATE TABLE main.probe ") + sql.mid(open));
+        batch = std::make_unique<tables::Statement>(probe.prepare(
+            QStringLiteral("INSERT INTO main.probe (rowid, %1) SELECT rowid, %1 FROM %2 "
+                           "WHERE rowid > ?1 ORDER BY rowid LIMIT %3")
+                .arg(list, source)
+                .arg(kBatch)));
+        one = std::make_unique<tables::Statement>(
+            probe.prepare(QStringLiteral("INSERT INTO main.probe (rowid, %1) SELECT rowid, %1 "
+                                         "FROM %2 WHERE rowid = ?1")
+                              .arg(list, source)));
+    } catch (const tables::TableError& error) {
+        return {QStringLiteral("the rules of table %1 are damaged (%2): every record the program "
+                               "writes would be refused")
+                    .arg(sqlTable, error.sqliteText())};
+    }
+    tables::Statement rowids = probe.prepare(
+        QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ?1 ORDER BY rowid LIMIT %2")
+            .arg(source)
+            .arg(kBatch));
+    tables::Statement highest = probe.prepare(QStringLiteral("SELECT max(rowid) FROM main.probe"));
+
+    QStringList shown;
+    qint64 broken = 0;
+    for (qint64 after = 0;;) {
+        qint64 last = after;
+        try {
+            batch->bindInt(1, after);
+            batch->run();
+            if (highest.step() && !highest.columnIsNull(0)) last = highest.columnInt(0);
+            highest.reset();
+        } catch (const tables::TableError& error) {
+            if (error.primaryCode() != SQLITE_CONSTRAINT) throw;
+            // A record of this batch breaks a rule: each is offered alone.
+            rowids.bindInt(1, after);
+            while (rowids.step()) {
+                last = rowids.columnInt(0);
+                try {
+                    one->bindInt(1, last);
+                    one->run();
+                } catch (const tables::TableError& refused) {
+                    if (refused.primaryCode() != SQLITE_CONSTRAINT) throw;
+                    if (++broken <= kShown)
+                        shown
+                            << QStringLiteral("record %1: %2").arg(last).arg(refused.sqliteText());
+                }
+            }
+            rowids.reset();
+        }
+        if (last == after) break;
+        probe.execute(QStringLiteral("DELETE FROM main.probe"));
+        after = last;
+    }
+    if (broken == 0) return {};
+    return {QStringLiteral("%1 record(s) break the rules of table %2, and writing them again "
+                           "would fail: %3")
+                .arg(broken)
+                .arg(sqlTable, errorList(shown, broken))};
+}
+
+}  // namespace tablestool
