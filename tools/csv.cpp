@@ -1,5 +1,7 @@
 #include "csv.h"
 
+#include <QByteArrayView>
+
 namespace csv {
 
 namespace {
@@ -64,7 +66,13 @@ QByteArray record(const QStringList& fields) {
     return line + "\r\n";
 }
 
-Reader::Reader(const char* data, qsizetype size) : data_(data), size_(size) {
+Reader::Reader(const char* data, qsizetype size)
+    : data_(data),
+      size_(size),
+      // Only the file's own leading byte-order mark is dropped (below); one that begins a value
+      // is part of it, and QString::fromUtf8 would drop it.
+      decoder_(QStringConverter::Utf8,
+               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom) {
     if (size_ >= 3 && data_[0] == '\xEF' && data_[1] == '\xBB' && data_[2] == '\xBF') pos_ = 3;
 }
 
@@ -72,28 +80,54 @@ bool Reader::atLineEnd() const {
     return pos_ >= size_ || data_[pos_] == '\n' || data_[pos_] == '\r';
 }
 
-void Reader::skipLineEnd() {
-    if (pos_ >= size_) return;
-    if (data_[pos_] == '\r' && pos_ + 1 < size_ && data_[pos_ + 1] == '\n') ++pos_;
-    ++pos_;
-    ++line_;
+qsizetype Reader::crRunEnd(qsizetype from) const {
+    while (from < size_ && data_[from] == '\r') ++from;
+    return from;
 }
 
-QString Reader::field(qsizetype begin, qsizetype end, qint64 line, int column) const {
+void Reader::skipLineEnd() {
+    if (pos_ >= size_) return;
+    if (data_[pos_] == '\n') {
+        ++pos_;
+        ++line_;
+        return;
+    }
+    const qsizetype end = crRunEnd(pos_);
+    if (end < size_ && data_[end] == '\n') {
+        pos_ = end + 1;
+        ++line_;
+    } else {
+        // Each lone CR ends a line; all after the first end blank lines, skipped here at once.
+        line_ += end - pos_;
+        pos_ = end;
+    }
+}
+
+QString Reader::field(qsizetype begin, qsizetype end, qint64 line, int column) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data_ + begin);
     const qsizetype bad = firstBadUtf8(bytes, end - begin);
     if (bad >= 0) {
-        for (qsizetype i = 0; i < bad; ++i)
-            if (bytes[i] == '\n') ++line;
+        for (qsizetype i = 0; i < bad; ++i) {
+            if (bytes[i] == '\n') {
+                ++line;
+            } else if (bytes[i] == '\r') {
+                qsizetype run = i;
+                while (run < bad && bytes[run] == '\r') ++run;
+                if (bytes[run] != '\n') line += run - i;  // bytes[bad] is never an LF
+                i = run - 1;
+            }
+        }
         throw Problem{line, column,
                       QStringLiteral("the byte 0x%1 is not UTF-8 text; save the file as UTF-8")
                           .arg(QString::number(bytes[bad], 16).toUpper())};
     }
-    return QString::fromUtf8(data_ + begin, end - begin);
+    return decoder_.decode(QByteArrayView(data_ + begin, end - begin));
 }
 
 bool Reader::next(QStringList& fields) {
     fields.clear();
+    // A blank line holds no record (a record of one empty field is written `""`).
+    while (pos_ < size_ && atLineEnd()) skipLineEnd();
     if (pos_ >= size_) return false;
     recordLine_ = line_;
     for (int column = 1;; ++column) {
@@ -120,8 +154,14 @@ bool Reader::next(QStringList& fields) {
                     ++pos_;
                     break;
                 }
-                if (c == '\n' || (c == '\r' && !(pos_ + 1 < size_ && data_[pos_ + 1] == '\n')))
-                    ++line_;
+                if (c == '\r') {
+                    // The CRs before an LF belong to its line end; lone ones end a line each.
+                    const qsizetype end = crRunEnd(pos_);
+                    if (end >= size_ || data_[end] != '\n') line_ += end - pos_;
+                    pos_ = end;
+                    continue;
+                }
+                if (c == '\n') ++line_;
                 ++pos_;
             }
             fields << text;

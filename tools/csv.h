@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 
 // Comma-separated values as RFC 4180 writes them: records ended by CRLF, a field quoted when it
@@ -20,8 +21,11 @@ struct Problem {
     QString what;
 };
 
-// Reads records from a whole file's bytes, which must outlive it. Lines may end in CRLF or LF; a
-// UTF-8 byte-order mark at the start is skipped; the last record may lack its line end.
+// Reads records from a whole file's bytes, which must outlive it. A line ends in LF, in CRLF, in
+// any run of CRs followed by LF (left by a line-end conversion done twice), or in a lone CR; line
+// numbers count line ends so, as an editor shows them. A blank line is no record and is skipped.
+// A UTF-8 byte-order mark at the very start of the file is skipped; U+FEFF anywhere else is
+// text and kept. The last record may lack its line end.
 class Reader {
   public:
     Reader(const char* data, qsizetype size);
@@ -34,8 +38,11 @@ class Reader {
     qint64 recordLine() const { return recordLine_; }
 
   private:
-    QString field(qsizetype begin, qsizetype end, qint64 line, int column) const;
+    QString field(qsizetype begin, qsizetype end, qint64 line, int column);
     bool atLineEnd() const;
+    // The offset just past the run of CRs that begins at `from` (`from` itself when there is
+    // none).
+    qsizetype crRunEnd(qsizetype from) const;
     void skipLineEnd();
 
     const char* data_;
@@ -43,6 +50,7 @@ class Reader {
     qsizetype pos_ = 0;
     qint64 line_ = 1;
     qint64 recordLine_ = 1;
+    QStringDecoder decoder_;
 };
 
 }  // namespace csv

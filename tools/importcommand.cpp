@@ -26,17 +26,54 @@ qsizetype characters(const QString& text) {
     return count;
 }
 
-// Why a value cannot go into the field, or nothing when it can.
-QString valueProblem(const tables::FieldDef& field, const QString& value) {
+// A value as a message quotes it: between single quotes, cut after its first 60 characters so
+// that a huge value (a whole file read as one header line, say) does not fill the screen.
+QString quoted(const QString& value) {
+    constexpr int kShown = 60;
+    qsizetype end = 0;
+    for (int shown = 0; end < value.size() && shown < kShown; ++shown)
+        end += value[end].isHighSurrogate() && end + 1 < value.size() ? 2 : 1;
+    if (end == value.size()) return QLatin1Char('\'') + value + QLatin1Char('\'');
+    return QLatin1Char('\'') + value.left(end) + QStringLiteral("…'");
+}
+
+// Why a text cannot be stored because of a control character (U+0000 to U+001F, U+007F to
+// U+009F: line ends and tabs among them), which would garble the lists, grids and listings that
+// show it; or nothing.
+QString controlProblem(const QString& text) {
+    qsizetype position = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate()) continue;
+        ++position;
+        const char16_t c = text[i].unicode();
+        if (c <= 0x1F || (c >= 0x7F && c <= 0x9F))
+            return QStringLiteral(
+                       "character %1 is the control character U+%2, which a text "
+                       "may not hold")
+                .arg(position)
+                .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    return {};
+}
+
+// Why a value cannot go into the field of the table, or nothing when it can.
+QString valueProblem(const catalogue::TableEntry& table, const tables::FieldDef& field,
+                     const QString& value) {
+    if (QString why = controlProblem(value); !why.isEmpty()) return why;
     if (field.type == tables::FieldType::Date) {
         if (value.isEmpty()) return {};
         static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         if (!shape.match(value).hasMatch())
-            return QStringLiteral("'%1' is not a date written AAAA-MM-DD").arg(value);
+            return QStringLiteral("%1 is not a date written AAAA-MM-DD").arg(quoted(value));
         if (!QDate::fromString(value, QStringLiteral("yyyy-MM-dd")).isValid())
-            return QStringLiteral("'%1' is not a date of the calendar").arg(value);
+            return QStringLiteral("%1 is not a date of the calendar").arg(quoted(value));
         return {};
     }
+    // The CD's lent flag: the windows test for exactly these two.
+    if (table.name == QLatin1String("CD") && field.name == QLatin1String("Retirada") &&
+        value != QLatin1String("S") && value != QLatin1String("N"))
+        return QStringLiteral("the lent flag must be S (lent) or N (available), not %1")
+            .arg(value.isEmpty() ? QStringLiteral("empty") : quoted(value));
     const qsizetype length = characters(value);
     if (length > field.width)
         return QStringLiteral("%1 characters, the field takes at most %2")
@@ -45,27 +82,31 @@ QString valueProblem(const tables::FieldDef& field, const QString& value) {
     return {};
 }
 
-// The header must name the table's fields in catalogue order (in any letter case).
-void checkHeader(const catalogue::TableEntry& table, const QStringList& header) {
+// The header must name the table's fields in catalogue order (in any letter case). It is the
+// first record, on `line` (after any blank lines).
+void checkHeader(const catalogue::TableEntry& table, const QStringList& header, qint64 line) {
     QStringList expected;
     for (const catalogue::FieldEntry& field : table.fields) expected << field.def.name;
     const QString wanted =
         QStringLiteral("; the first line must be ") + expected.join(QLatin1Char(','));
+    for (qsizetype i = 0; i < header.size(); ++i)
+        if (const QString why = controlProblem(header[i]); !why.isEmpty())
+            throw csv::Problem{line, int(i) + 1, QStringLiteral("the header: ") + why + wanted};
     for (qsizetype i = 0; i < expected.size(); ++i) {
         if (i >= header.size())
             throw csv::Problem{
-                1, int(i) + 1,
+                line, int(i) + 1,
                 QStringLiteral("the header lacks the field %1").arg(expected[i]) + wanted};
         if (header[i].compare(expected[i], Qt::CaseInsensitive) != 0)
-            throw csv::Problem{1, int(i) + 1,
-                               QStringLiteral("the header names '%1' where %2 belongs")
-                                       .arg(header[i], expected[i]) +
+            throw csv::Problem{line, int(i) + 1,
+                               QStringLiteral("the header names %1 where %2 belongs")
+                                       .arg(quoted(header[i]), expected[i]) +
                                    wanted};
     }
     if (header.size() > expected.size())
-        throw csv::Problem{1, int(expected.size()) + 1,
-                           QStringLiteral("the header names '%1', which is no field of %2")
-                                   .arg(header[expected.size()], table.name) +
+        throw csv::Problem{line, int(expected.size()) + 1,
+                           QStringLiteral("the header names %1, which is no field of %2")
+                                   .arg(quoted(header[expected.size()]), table.name) +
                                wanted};
 }
 
@@ -79,7 +120,7 @@ qint64 importTable(const catalogue::TableEntry& table, const QByteArray& bytes,
         throw csv::Problem{1, 1,
                            QStringLiteral("the file is empty; its first line must be the "
                                           "header")};
-    checkHeader(table, fields);
+    checkHeader(table, fields, reader.recordLine());
     const qsizetype width = qsizetype(table.fields.size());
     qint64 records = 0;
     while (reader.next(fields)) {
@@ -92,7 +133,7 @@ qint64 importTable(const catalogue::TableEntry& table, const QByteArray& bytes,
                                    .arg(width)};
         for (qsizetype c = 0; c < width; ++c) {
             const tables::FieldDef& field = table.fields[size_t(c)].def;
-            if (const QString why = valueProblem(field, fields[c]); !why.isEmpty())
+            if (const QString why = valueProblem(table, field, fields[c]); !why.isEmpty())
                 throw csv::Problem{line, int(c) + 1, field.name + QStringLiteral(": ") + why};
         }
         if (writer) writer->append(table, fields);

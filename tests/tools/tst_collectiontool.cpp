@@ -179,7 +179,7 @@ void TestCollectionTool::csvRoundTrip() {
 }
 
 void TestCollectionTool::csvValuesThatNeedCare() {
-    // Commas, doubled quotes, line ends inside quoted values, an empty artist (a record of one
+    // Commas, doubled quotes, a U+FEFF after a doubled quote, an empty artist (a record of one
     // empty field is written `""`), accents, and 40 characters of which one needs two UTF-16
     // units: all come back exactly, written as export writes them.
     const QByteArray fortyWithAnEmoji =
@@ -187,7 +187,8 @@ void TestCollectionTool::csvValuesThatNeedCare() {
     const QByteArray artists =
         "Artista\r\n"
         "\"Vírgula, e \"\"aspas\"\"\"\r\n"
-        "\"Duas\r\nlinhas\"\r\n"
+        "\"\"\"\xEF\xBB\xBF"
+        "Marca\"\r\n"
         "\"\"\r\n" +
         fortyWithAnEmoji + "\r\n";
     const QByteArray cds =
@@ -208,17 +209,18 @@ void TestCollectionTool::csvValuesThatNeedCare() {
     QCOMPARE(readAll(out + QStringLiteral("/Artista.csv")), artists);
     QCOMPARE(readAll(out + QStringLiteral("/CD.csv")), cds);
 
-    // A spreadsheet's own way of saving: a byte-order mark and bare line feeds.
+    // A spreadsheet's own way of saving: a byte-order mark, bare line feeds, and a blank line
+    // at the end.
     const QString lf = folder(QStringLiteral("care-lf"));
     QByteArray saved = artists;
     QVERIFY(writeFile(lf + QStringLiteral("/Artista.csv"),
-                      "\xEF\xBB\xBF" + saved.replace("\r\n", "\n")));
+                      "\xEF\xBB\xBF" + saved.replace("\r\n", "\n") + "\n"));
     const QString fresh2 = folder(QStringLiteral("care-fresh2"));
     QVERIFY(run({QStringLiteral("create"), fresh2}));
     QVERIFY(run({QStringLiteral("import"), fresh2, lf}));
     QCOMPARE(query(fresh2 + QStringLiteral("/Artista.DB"),
                    QStringLiteral("SELECT group_concat(Artista, '|') FROM Artista")),
-             QStringLiteral("Vírgula, e \"aspas\"|Duas\nlinhas||") +
+             QStringLiteral("Vírgula, e \"aspas\"|\"\uFEFFMarca||") +
                  QString::fromUtf8(fortyWithAnEmoji));
 }
 
@@ -261,14 +263,20 @@ void TestCollectionTool::badCsvIsRefusedWhole_data() {
         << "Musica.csv, line 3, column 2"
         << "never closed";
     QTest::newRow("Latin-1 byte")
-        << "Musica.csv"
-        << QByteArray("Artista,Titulo,Musica\r\nA,T,\"duas\nlinhas\"\r\nA,T,Can\xE7\xE3o\r\n")
+        << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T,M\r\n\r\nA,T,Can\xE7\xE3o\r\n")
         << "Musica.csv, line 4, column 3"
         << "the byte 0xE7 is not UTF-8";
     QTest::newRow("byte on a second line")
         << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T,\"um\r\ndois \xFF\"\r\n")
         << "Musica.csv, line 3, column 3"
         << "the byte 0xFF";
+    QTest::newRow("control character")
+        << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\n\r\nA,T,Can") + '\0' + "ção\r\n"
+        << "Musica.csv, line 3, column 3"
+        << "Musica: character 4 is the control character U+0000";
+    QTest::newRow("lent flag") << "CD.csv" << cdHeader + "T,,A,,X,1\r\n"
+                               << "CD.csv, line 2, column 5"
+                               << "the lent flag must be S (lent) or N (available), not 'X'";
     QTest::newRow("field missing") << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T\r\n")
                                    << "Musica.csv, line 2, column 3"
                                    << "the line has 2 fields, the table 3";

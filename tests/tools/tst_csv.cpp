@@ -1,0 +1,374 @@
+// The CSV reader, and the checks of sonorelo-tables' import, run in process: what the reader
+// takes for a record and on which line, and the message that refuses a file.
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <iostream>
+#include <sstream>
+
+#include "data/catalogue.h"
+#include "platform/tables/collation.h"
+#include "tools/console.h"
+#include "tools/csv.h"
+
+namespace {
+
+// A text as a failure message can show it: line ends and U+FEFF spelt out.
+QString shown(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c.unicode() == 0xFEFF)
+            out += QStringLiteral("<FEFF>");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Every record of `bytes`, each as "LINE: [field][field]".
+QStringList records(const QByteArray& bytes) {
+    csv::Reader reader(bytes.constData(), bytes.size());
+    QStringList all, fields;
+    while (reader.next(fields)) {
+        QString record = QString::number(reader.recordLine()) + QStringLiteral(":");
+        for (const QString& field : fields) record += QStringLiteral(" [") + shown(field) + ']';
+        all << record;
+    }
+    return all;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// The records of a table file as its bytes hold them, in the file's order: the fields of a
+// record joined by "|", the records by line feeds. Read without Qt's UTF-8 decoding, which
+// would drop a U+FEFF beginning a value.
+QByteArray stored(const QString& path, const QString& table) {
+    QByteArray all;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* rows = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+        SQLITE_OK) {
+        tables::registerCollation(db);
+        const QByteArray sql = "SELECT * FROM " + table.toUtf8() + " ORDER BY rowid";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &rows, nullptr) == SQLITE_OK) {
+            for (int record = 0; sqlite3_step(rows) == SQLITE_ROW; ++record) {
+                if (record > 0) all += '\n';
+                for (int c = 0; c < sqlite3_column_count(rows); ++c) {
+                    if (c > 0) all += '|';
+                    all += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)),
+                                      sqlite3_column_bytes(rows, c));
+                }
+            }
+        } else {
+            all = "cannot read: " + QByteArray(sqlite3_errmsg(db));
+        }
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    return all;
+}
+
+// What the commands print on a standard stream while it lives.
+class Captured {
+  public:
+    explicit Captured(std::ostream& stream) : stream_(stream) {
+        saved_ = stream_.rdbuf(buffer_.rdbuf());
+    }
+    ~Captured() { stream_.rdbuf(saved_); }
+    QString text() const { return QString::fromStdString(buffer_.str()); }
+
+  private:
+    std::ostream& stream_;
+    std::ostringstream buffer_;
+    std::streambuf* saved_ = nullptr;
+};
+
+// Restores the working directory, which the commands change.
+class KeepWorkingDirectory {
+  public:
+    ~KeepWorkingDirectory() { QDir::setCurrent(saved_); }
+
+  private:
+    QString saved_ = QDir::currentPath();
+};
+
+const QByteArray kCdHeader = "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\n";
+const QByteArray kMusicaHeader = "Artista,Titulo,Musica\r\n";
+
+}  // namespace
+
+class TestCsv : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch_;
+
+    // A new folder under the scratch folder, named after the current data row.
+    QString folder(const QString& kind) {
+        const QString tag =
+            QString::fromUtf8(QTest::currentDataTag())
+                .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QString path = scratch_.filePath(kind + QLatin1Char('-') + tag);
+        QDir().mkpath(path);
+        return path;
+    }
+
+  private slots:
+    void initTestCase() { QVERIFY(scratch_.isValid()); }
+    void readsRecords_data();
+    void readsRecords();
+    void placesProblems_data();
+    void placesProblems();
+    void importRefuses_data();
+    void importRefuses();
+    void importTakes_data();
+    void importTakes();
+};
+
+void TestCsv::readsRecords_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("blank lines, LF") << QByteArray("A\n\nB\n\n") << QStringList{"1: [A]", "3: [B]"};
+    QTest::newRow("blank lines, CRLF")
+        << QByteArray("A\r\n\r\nB\r\n\r\n") << QStringList{"1: [A]", "3: [B]"};
+    QTest::newRow("blank lines, lone CR")
+        << QByteArray("A\r\rB\r\r\r") << QStringList{"1: [A]", "3: [B]"};
+    QTest::newRow("CR CR LF ends one line")
+        << QByteArray("A\r\r\nB\r\r\n\r\r\nC\r\r\r\n") << QStringList{"1: [A]", "2: [B]", "4: [C]"};
+    QTest::newRow("styles mixed, blank lines first")
+        << QByteArray("\n\r\n\r\r\r\nA,b\r\r\n,\r\nC,d")
+        << QStringList{"4: [A] [b]", "5: [] []", "6: [C] [d]"};
+    QTest::newRow("only blank lines") << QByteArray("\r\n\n\r\r\r\n") << QStringList{};
+    QTest::newRow("a quoted empty field is a record")
+        << QByteArray("A\r\n\"\"\r\n\r\n\"\"") << QStringList{"1: [A]", "2: []", "4: []"};
+    QTest::newRow("spaces are a value") << QByteArray(" \n") << QStringList{"1: [ ]"};
+    QTest::newRow("line ends inside a quoted field")
+        << QByteArray("\"a\r\r\nb\"\r\n\"c\r\rd\",e\n\nF")
+        << QStringList{"1: [a\\r\\r\\nb]", "3: [c\\r\\rd] [e]", "7: [F]"};
+    QTest::newRow("the file's byte-order mark") << QByteArray(
+                                                       "\xEF\xBB\xBF"
+                                                       "A\r\n\r\nB")
+                                                << QStringList{"1: [A]", "3: [B]"};
+    QTest::newRow("U+FEFF beginning a value") << QByteArray(
+                                                     "A,\xEF\xBB\xBF"
+                                                     "b\r\n\xEF\xBB\xBF"
+                                                     "C\r\n")
+                                              << QStringList{"1: [A] [<FEFF>b]", "2: [<FEFF>C]"};
+    QTest::newRow("U+FEFF in quoted values") << QByteArray(
+                                                    "\"\xEF\xBB\xBF"
+                                                    "a\"\"\xEF\xBB\xBF"
+                                                    "b\",\"x\xEF\xBB\xBF\"")
+                                             << QStringList{"1: [<FEFF>a\"<FEFF>b] [x<FEFF>]"};
+    QTest::newRow("a second byte-order mark is text") << QByteArray(
+                                                             "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                             "A")
+                                                      << QStringList{"1: [<FEFF>A]"};
+}
+
+void TestCsv::readsRecords() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    QCOMPARE(records(bytes), expected);
+}
+
+void TestCsv::placesProblems_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("after blank CRLF lines")
+        << QByteArray("A\r\n\r\n\r\nB\"\r\n") << qint64(4) << 1 << "a quote inside a field";
+    QTest::newRow("after CR CR LF lines") << QByteArray("A\r\r\nB\r\r\n\r\r\nC,x\"\r\r\n")
+                                          << qint64(4) << 2 << "a quote inside a field";
+    QTest::newRow("after lone CRs")
+        << QByteArray("A\r\r\rB\"") << qint64(4) << 1 << "a quote inside a field";
+    QTest::newRow("after a quoted field over two lines")
+        << QByteArray("\"a\r\r\nb\"\r\r\nc,\"d\"e") << qint64(3) << 2 << "after the closing quote";
+    QTest::newRow("bad byte after lone CRs in a quoted field")
+        << QByteArray("A\n\"a\r\rb\xFF\"") << qint64(4) << 1 << "the byte 0xFF";
+    QTest::newRow("bad byte after a doubled quote and CR CR LF")
+        << QByteArray("A,\"a\r\r\nb\"\"c\r\nd\xC3\"") << qint64(3) << 2 << "the byte 0xC3";
+    QTest::newRow("never closed, after blank lines")
+        << QByteArray("\n\nA,\"x\n\n") << qint64(3) << 2 << "never closed";
+}
+
+void TestCsv::placesProblems() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, line);
+    QFETCH(int, column);
+    QFETCH(QString, what);
+    csv::Reader reader(bytes.constData(), bytes.size());
+    QStringList fields;
+    try {
+        while (reader.next(fields)) {
+        }
+        QFAIL("no problem found");
+    } catch (const csv::Problem& problem) {
+        QVERIFY2(problem.what.contains(what), qPrintable(problem.what));
+        QCOMPARE(problem.line, line);
+        QCOMPARE(problem.column, column);
+    }
+}
+
+void TestCsv::importRefuses_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    const QString control =
+        QStringLiteral("is the control character U+%1, which a text may not hold");
+    QTest::newRow("NUL") << "Artista.csv" << QByteArray("Artista\r\nBoa\r\nA") + '\0' + "b\r\n"
+                         << "Artista.csv, line 3, column 1: Artista: character 2 " +
+                                control.arg(QStringLiteral("0000"));
+    QTest::newRow("tab") << "Musica.csv" << kMusicaHeader + "A,T,Um\tdois\r\n"
+                         << "Musica.csv, line 2, column 3: Musica: character 3 " +
+                                control.arg(QStringLiteral("0009"));
+    QTest::newRow("line end in a quoted value")
+        << "Musica.csv" << kMusicaHeader + "A,T,M\r\nA,\"Duas\r\nlinhas\",M\r\n"
+        << "Musica.csv, line 3, column 2: Titulo: character 5 " +
+               control.arg(QStringLiteral("000D"));
+    QTest::newRow("U+001F") << "Artista.csv" << QByteArray("Artista\r\nA\x1F\r\n")
+                            << "Artista.csv, line 2, column 1: Artista: character 2 " +
+                                   control.arg(QStringLiteral("001F"));
+    QTest::newRow("U+007F") << "Artista.csv" << QByteArray("Artista\r\n\x7F\r\n")
+                            << "Artista.csv, line 2, column 1: Artista: character 1 " +
+                                   control.arg(QStringLiteral("007F"));
+    QTest::newRow("U+0080 after a surrogate pair")
+        << "Artista.csv" << QByteArray("Artista\r\n\xF0\x9F\x8E\xB5\xC2\x80\r\n")
+        << "Artista.csv, line 2, column 1: Artista: character 2 " +
+               control.arg(QStringLiteral("0080"));
+    QTest::newRow("U+009F") << "Artista.csv" << QByteArray("Artista\r\nab\xC2\x9F\r\n")
+                            << "Artista.csv, line 2, column 1: Artista: character 3 " +
+                                   control.arg(QStringLiteral("009F"));
+    QTest::newRow("in a date") << "CD.csv" << kCdHeader + "T,2001-01-0\x01,A,,N,1\r\n"
+                               << "CD.csv, line 2, column 2: Aquisicao: character 10 " +
+                                      control.arg(QStringLiteral("0001"));
+    QTest::newRow("in the header")
+        << "Artista.csv" << QByteArray("Arti\x02sta\r\n")
+        << "Artista.csv, line 1, column 1: the header: character 5 " +
+               control.arg(QStringLiteral("0002")) + "; the first line must be Artista";
+
+    const QString flag = QStringLiteral(
+        "CD.csv, line 2, column 5: Retirada: the lent flag must be S (lent) or N "
+        "(available), not ");
+    QTest::newRow("flag X") << "CD.csv" << kCdHeader + "T,,A,,X,1\r\n" << flag + "'X'";
+    QTest::newRow("flag empty") << "CD.csv" << kCdHeader + "T,,A,,,1\r\n" << flag + "empty";
+    QTest::newRow("flag in lower case") << "CD.csv" << kCdHeader + "T,,A,,s,1\r\n" << flag + "'s'";
+    QTest::newRow("flag of two letters") << "CD.csv" << kCdHeader + "T,,A,,SN,1\r\n"
+                                         << flag + "'SN'";
+    QTest::newRow("places after blank lines, CR CR LF")
+        << "CD.csv"
+        << "\r\r\n" + QByteArray(kCdHeader).replace("\r\n", "\r\r\n") +
+               "\r\r\nT,,A,,N,1\r\r\n\r\n\nT,,A,,X,2\r\r\n"
+        << "CD.csv, line 7, column 5: Retirada: the lent flag must be S (lent) or N "
+           "(available), not 'X'";
+    QTest::newRow("header after blank lines")
+        << "CD.csv" << QByteArray("\n\r\nTitulo,Data,Artista,Estilo,Retirada,Numero\n")
+        << "CD.csv, line 3, column 2: the header names 'Data' where Aquisicao belongs; the "
+           "first line must be Titulo,Aquisicao,Artista,Estilo,Retirada,Numero";
+    QTest::newRow("only blank lines")
+        << "Artista.csv" << QByteArray("\r\n\r\r\n\n")
+        << "Artista.csv, line 1, column 1: the file is empty; its first line must be the header";
+
+    // Quoted values are cut after 60 characters.
+    const QByteArray digits = QByteArray("1234567890").repeated(10);
+    QTest::newRow("date of 100 characters")
+        << "CD.csv" << kCdHeader + "T," + digits + ",A,,N,1\r\n"
+        << "CD.csv, line 2, column 2: Aquisicao: '" + QString::fromLatin1(digits.left(60)) +
+               "…' is not a date written AAAA-MM-DD";
+    QTest::newRow("date of 60 characters")
+        << "CD.csv" << kCdHeader + "T," + digits.left(60) + ",A,,N,1\r\n"
+        << "CD.csv, line 2, column 2: Aquisicao: '" + QString::fromLatin1(digits.left(60)) +
+               "' is not a date written AAAA-MM-DD";
+    QTest::newRow("the cut keeps a surrogate pair")
+        << "Retirada.csv"
+        << "Data_Retirada,Responsavel,Telefone,Data_Entrega,Titulo,Artista\r\n" +
+               QByteArray(59, 'a') + "\xF0\x9F\x8E\xB5" + "bc,Eu,,,T,A\r\n"
+        << "Retirada.csv, line 2, column 1: Data_Retirada: '" + QString(59, QLatin1Char('a')) +
+               QString::fromUcs4(U"\U0001F3B5") + "…' is not a date written AAAA-MM-DD";
+    const QByteArray mega(1 << 20, 'a');
+    QTest::newRow("header line of 1 MB")
+        << "Artista.csv" << mega + "\r\nA\r\n"
+        << "Artista.csv, line 1, column 1: the header names '" +
+               QString::fromLatin1(mega.left(60)) +
+               "…' where Artista belongs; the first line must be Artista";
+    QTest::newRow("extra header field of 1 MB")
+        << "Artista.csv"
+        << "Artista," + mega + "\r\n"
+        << "Artista.csv, line 1, column 2: the header names '" +
+               QString::fromLatin1(mega.left(60)) +
+               "…', which is no field of Artista; the first line must be Artista";
+}
+
+void TestCsv::importRefuses() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString in = folder(QStringLiteral("refused-in"));
+    QVERIFY(writeFile(in + QLatin1Char('/') + file, content));
+    // The checks come before the table files are looked at: a folder without them will do.
+    const QString target = folder(QStringLiteral("refused-target"));
+    KeepWorkingDirectory keep;
+    Captured out(std::cout), err(std::cerr);
+    const int code = tablestool::importCommand(QFile::encodeName(target), QFile::encodeName(in));
+    QCOMPARE(code, int(tablestool::kProblems));
+    QCOMPARE(err.text(), QStringLiteral("sonorelo-tables: ") + message +
+                             QStringLiteral("; nothing was imported\n"));
+}
+
+void TestCsv::importTakes_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("records");
+    QTest::newRow("blank lines in every style")
+        << "Artista" << QByteArray("Artista\n\nA\r\n\r\nB\r\rC\r\r\n\r\r\nD\r\r\n\n")
+        << QByteArray("A\nB\nC\nD");
+    QTest::newRow("quoted empty fields")
+        << "Artista" << QByteArray("Artista\r\n\"\"\r\n\r\n\"\"") << QByteArray("\n");
+    // U+FEFF, and the characters just past the controls, U+00A0 and U+00AD, are text.
+    QTest::newRow("U+FEFF in values") << "Artista"
+                                      << QByteArray(
+                                             "\xEF\xBB\xBF"
+                                             "Artista\r\n\xEF\xBB\xBF"
+                                             "A\r\nB\xEF\xBB\xBF\r\n"
+                                             "\"\xEF\xBB\xBF\"\"x\"\"\"\r\n\"\"\"\xEF\xBB\xBF"
+                                             "y\"\r\n\xC2\xA0\xC2\xAD\r\n")
+                                      << QByteArray(
+                                             "\xEF\xBB\xBF"
+                                             "A\nB\xEF\xBB\xBF\n\xEF\xBB\xBF\"x\"\n\"\xEF\xBB\xBF"
+                                             "y\n\xC2\xA0\xC2\xAD");
+    QTest::newRow("the lent flags") << "CD" << kCdHeader + "Um,,A,,S,1\r\nDois,,A,,N,2\r\n"
+                                    << QByteArray("Um||A||S|1\nDois||A||N|2");
+}
+
+void TestCsv::importTakes() {
+    QFETCH(QString, table);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, records);
+    const QString in = folder(QStringLiteral("taken-in"));
+    QVERIFY(writeFile(in + QLatin1Char('/') + table + QStringLiteral(".csv"), content));
+    const QString target = folder(QStringLiteral("taken-target"));
+    {
+        KeepWorkingDirectory keep;
+        Captured out(std::cout), err(std::cerr);
+        QCOMPARE(tablestool::createCommand(QFile::encodeName(target)), int(tablestool::kSuccess));
+        QCOMPARE(tablestool::importCommand(QFile::encodeName(target), QFile::encodeName(in)),
+                 int(tablestool::kSuccess));
+        QCOMPARE(err.text(), QString());
+    }
+    QCOMPARE(stored(target + QLatin1Char('/') + catalogue::tableEntry(table).fileName, table),
+             records);
+}
+
+QTEST_GUILESS_MAIN(TestCsv)
+#include "tst_csv.moc"
