@@ -1,5 +1,6 @@
 #include "statement.h"
 
+#include <QStringDecoder>
 #include <sqlite3.h>
 
 #include <utility>
@@ -121,9 +122,13 @@ std::string_view Statement::columnText(int column) const {
     return {text, size_t(sqlite3_column_bytes(stmt_, column))};
 }
 
-QString Statement::columnString(int column) const {
-    const std::string_view text = columnText(column);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+QString Statement::columnString(int column) const { return storedText(columnText(column)); }
+
+QString storedText(std::string_view utf8) {
+    if (utf8.substr(0, 3) != std::string_view("\xEF\xBB\xBF"))
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 }  // namespace tables

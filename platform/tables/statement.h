@@ -63,6 +63,10 @@ class Statement {
     FailureListener* listener_ = nullptr;
 };
 
+// A stored text as the program shows it: every character kept, a U+FEFF at its start included
+// (QString::fromUtf8 drops one there, taking it for a byte-order mark).
+QString storedText(std::string_view utf8);
+
 // An SQL identifier in double quotes, for names that come from a file or a caller.
 inline QString quotedIdentifier(const QString& identifier) {
     return QLatin1Char('"') +

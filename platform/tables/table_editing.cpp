@@ -54,7 +54,7 @@ QString Table::fieldText(const Field& field) const {
     if (current_.nulls[size_t(column)]) return {};
     const std::string_view raw = current_.value(column);
     if (field.DataType() == FieldType::Date) return displayDate(raw);
-    return QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    return storedText(raw);
 }
 
 bool Table::fieldIsNull(const Field& field) const {
@@ -142,7 +142,7 @@ void Table::Edit() {
         const int column = fieldColumns_[position];
         editNulls_[position] = current_.nulls[size_t(column)];
         const std::string_view raw = current_.value(column);
-        editValues_[position] = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        editValues_[position] = storedText(raw);
     }
     modified_ = false;
     setState(TableState::Edit);
