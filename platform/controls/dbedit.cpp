@@ -167,7 +167,7 @@ void DBEdit::writeField() {
 }
 
 bool DBEdit::event(QEvent* event) {
-    if (isInput(*event)) redisplayIfStale();
+    beforeEvent(*event);
     return QLineEdit::event(event);
 }
 

@@ -55,13 +55,13 @@ void DBListBox::pickCurrent() {
 }
 
 bool DBListBox::event(QEvent* event) {
-    if (isInput(*event)) redisplayIfStale();
+    beforeEvent(*event);
     return QListWidget::event(event);
 }
 
-// The items take the clicks on the viewport.
+// The items are painted, and take the clicks, on the viewport.
 bool DBListBox::viewportEvent(QEvent* event) {
-    if (isInput(*event)) redisplayIfStale();
+    beforeEvent(*event);
     return QListWidget::viewportEvent(event);
 }
 

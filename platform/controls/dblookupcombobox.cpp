@@ -63,7 +63,7 @@ void DBLookupComboBox::showPopup() {
 }
 
 bool DBLookupComboBox::event(QEvent* event) {
-    if (isInput(*event)) redisplayIfStale();
+    beforeEvent(*event);
     return QComboBox::event(event);
 }
 
@@ -120,12 +120,16 @@ void DBLookupComboBox::refill() {
 }
 
 void DBLookupComboBox::display() {
+    runReporting([this] { showEntry(); });
+}
+
+void DBLookupComboBox::showEntry() {
     const tables::Field* field = binding_.field();
     const QString value = field ? field->AsString() : QString();
     const int index = value.isEmpty() ? -1 : rowOfKey_.value(value, -1);
     // The entry may be new in a list that has not been read since.
     if (index < 0 && !value.isEmpty() && listStale_ && isVisible()) {
-        runReporting([this] { refill(); });
+        refill();
         return;
     }
     const QSignalBlocker blocker(this);

@@ -64,8 +64,12 @@ class DBLookupComboBox : public QComboBox, public DisplayAtRest {
     void refill();
     void refillIfStale();
     tables::Table& reader(const tables::Table& list);
-    void redisplay() override { display(); }
+    void redisplay() override { showEntry(); }
+    // Shows the entry of the field's value, reading the list again when it may be new there;
+    // a failure to read it is reported.
     void display();
+    // The same, a failure raised to the caller.
+    void showEntry();
     void choose(int index);
 
     FieldBinding binding_{this};

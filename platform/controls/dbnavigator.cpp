@@ -70,9 +70,15 @@ QToolButton* DBNavigator::addButton(Arrow arrow, const QString& name, const QStr
     return button;
 }
 
-// A button pressed while a move is not yet shown acts on what it will show.
+bool DBNavigator::event(QEvent* event) {
+    beforeEvent(*event);
+    return QWidget::event(event);
+}
+
+// A button pressed while a move is not yet shown acts on what it will show; a button painted
+// then is painted as it will show.
 bool DBNavigator::eventFilter(QObject* watched, QEvent* event) {
-    if (isInput(*event)) redisplayIfStale();
+    beforeEvent(*event);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -82,11 +88,21 @@ void DBNavigator::setDataSource(tables::DataSource* source) {
 }
 
 void DBNavigator::updateButtons() {
+    runReporting([this] { showButtons(); });
+}
+
+void DBNavigator::showButtons() {
     tables::Table* table = binding_.openTable();
-    bool empty = true;
-    if (table) runReporting([&] { empty = table->IsEmpty(); });
-    const bool canGoBack = table && !empty && !table->Bof();
-    const bool canGoOn = table && !empty && !table->Eof();
+    try {
+        if (table && table->IsEmpty()) table = nullptr;
+    } catch (const std::exception&) {
+        enableButtons(false, false);
+        throw;
+    }
+    enableButtons(table && !table->Bof(), table && !table->Eof());
+}
+
+void DBNavigator::enableButtons(bool canGoBack, bool canGoOn) {
     first_->setEnabled(canGoBack);
     prior_->setEnabled(canGoBack);
     next_->setEnabled(canGoOn);

@@ -26,6 +26,7 @@ class DBNavigator : public QWidget, public DisplayAtRest {
     void stateChanged() override { updateButtons(); }
 
   protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -33,8 +34,13 @@ class DBNavigator : public QWidget, public DisplayAtRest {
 
     QToolButton* addButton(Arrow arrow, const QString& name, const QString& toolTip,
                            std::function<void(tables::Table&)> move);
-    void redisplay() override { updateButtons(); }
+    void redisplay() override { showButtons(); }
+    // Enables the buttons as the table stands; a failure of the table leaves the four disabled
+    // and is reported.
     void updateButtons();
+    // The same, the failure raised to the caller.
+    void showButtons();
+    void enableButtons(bool canGoBack, bool canGoOn);
 
     FieldBinding binding_{this};
     QToolButton* first_;

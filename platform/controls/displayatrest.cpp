@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,23 @@ void queueRest() {
     });
 }
 
+// The events by which the user acts on what a control shows.
+bool isInput(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 DisplayAtRest::~DisplayAtRest() {
@@ -105,19 +123,29 @@ void DisplayAtRest::redisplayAllStale() {
     p.redisplaying = false;
 }
 
-bool DisplayAtRest::isInput(const QEvent& event) {
-    switch (event.type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::InputMethod:
-        case QEvent::DragEnter:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
+bool DisplayAtRest::allShown() {
+    const auto& displays = pending().displays;
+    return std::none_of(displays.begin(), displays.end(),
+                        [](const DisplayAtRest* display) { return display && display->stale_; });
+}
+
+void DisplayAtRest::beforeEvent(const QEvent& event) {
+    if (!stale_) return;
+    if (event.type() == QEvent::Paint)
+        redisplayForPaint();
+    else if (isInput(event))
+        redisplayIfStale();
+}
+
+// The paint that follows draws the record shown here. A failure is not reported from inside a
+// paint, where a box must not open: the display goes stale again, and the rest redisplays it
+// and reports what fails.
+void DisplayAtRest::redisplayForPaint() {
+    stale_ = false;
+    try {
+        redisplay();
+    } catch (const std::exception&) {
+        markStale();
     }
 }
 

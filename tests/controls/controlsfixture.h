@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "platform/controls/displayatrest.h"
 #include "platform/controls/errorhook.h"
 #include "platform/tables/datasource.h"
 #include "platform/tables/shortdate.h"
@@ -108,9 +109,14 @@ class CapturedErrors {
     controls::ErrorHandler previous_;
 };
 
-// Lets the event loop run once, as it does when a handler returns: bound controls then show the
-// record their table came to rest on.
-inline void rest() { QCoreApplication::processEvents(); }
+// Lets the event loop run, as it does when a handler returns, until the bound controls show the
+// record their table came to rest on. One pass of the loop may stop short of that (Qt runs a
+// timer after the events already posted), so it waits for the displays themselves.
+inline void rest() {
+    QCoreApplication::processEvents();
+    if (!QTest::qWaitFor([] { return controls::DisplayAtRest::allShown(); }))
+        qWarning("the bound controls did not come to rest");
+}
 
 // A top-level window holding the controls under test, shown and active so that focus works.
 class TestWindow : public QWidget {

@@ -132,6 +132,8 @@ class RestDisplayTest : public QObject {
     void typingThenAMovePostsTheTypedText();
     void aStaleDisplayIsNotTakenForTyping();
     void aStaleControlIsShownBeforeItTakesAKey();
+    void aStaleControlIsCurrentWhenPainted_data();
+    void aStaleControlIsCurrentWhenPainted();
 };
 
 void RestDisplayTest::aWalkIsShownOnceWhereItRests_data() {
@@ -336,6 +338,59 @@ void RestDisplayTest::aStaleControlIsShownBeforeItTakesAKey() {
                       Qt::LeftButton);
     QCOMPARE(field(*w.pessoas, "nome"), nameOf(0));
     QCOMPARE(enabledButtons(*w.navigator), QStringLiteral("0011"));
+}
+
+void RestDisplayTest::aStaleControlIsCurrentWhenPainted_data() {
+    QTest::addColumn<bool>("grabEach");
+    QTest::addRow("each control painted on its own") << true;
+    QTest::addRow("the whole window repainted") << false;
+}
+
+// A control painted after a walk and before the rest (a handler that moves a table and then
+// paints, as a window's first paint does) shows the record the table is on, never for a frame
+// the one it left, and is redisplayed once; the rest then has nothing left to redisplay.
+void RestDisplayTest::aStaleControlIsCurrentWhenPainted() {
+    QFETCH(bool, grabEach);
+    ControlsFixture fixture;
+    BoundWindow w;
+    QVERIFY(w.window.showActive());
+    // With no focus anywhere no cursor blinks between two pictures of an edit.
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    const auto widgetOf = [](controls::DisplayAtRest* display) {
+        return dynamic_cast<QWidget*>(display);
+    };
+    const int middle = kPeople / 2;
+    const auto walkToTheMiddle = [&] {
+        w.pessoas->First();
+        for (int i = 0; i < middle; ++i) w.pessoas->Next();
+    };
+    // Each control as it looks at rest in the middle of the table.
+    walkToTheMiddle();
+    rest();
+    std::vector<QImage> atRest;
+    for (controls::DisplayAtRest* display : w.displays())
+        atRest.push_back(widgetOf(display)->grab().toImage());
+    w.pessoas->Last();
+    rest();
+    const std::vector<int> before = w.redisplays();
+
+    walkToTheMiddle();
+    for (const controls::DisplayAtRest* display : w.displays()) QVERIFY(display->displayStale());
+    if (grabEach) {
+        for (size_t i = 0; i < w.displays().size(); ++i)
+            QCOMPARE(widgetOf(w.displays()[i])->grab().toImage(), atRest[i]);
+    } else {
+        w.window.repaint();
+    }
+    QVERIFY(controls::DisplayAtRest::allShown());
+    QCOMPARE(w.redisplays(), plusOne(before));
+    QCOMPARE(w.name->text(), nameOf(middle));
+    QCOMPARE(w.birth->text(), birthOf(middle));
+    QCOMPARE(w.lookup->currentText(), cityOf(middle));
+    QCOMPARE(w.list->currentItem()->text(), cityOf(middle));
+    QCOMPARE(enabledButtons(*w.navigator), QStringLiteral("1111"));
+    rest();
+    QCOMPARE(w.redisplays(), plusOne(before));
 }
 
 QTEST_MAIN(RestDisplayTest)

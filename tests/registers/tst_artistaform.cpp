@@ -13,6 +13,7 @@
 #include "platform/controls/dbnavigator.h"
 #include "platform/tables/table.h"
 #include "registers/artistaform.h"
+#include "support/childwindow.h"
 
 using tables::TableState;
 
@@ -139,9 +140,9 @@ class ArtistWindow {
         rest();
     }
 
-    // Bound controls show the table's moves once the handler has returned and the loop runs:
-    // what the user sees after an action.
-    static void rest() { QCoreApplication::processEvents(); }
+    // Bound controls show the table's moves once the handler has returned and the loop has come
+    // to rest: what the user sees after an action.
+    static void rest() { window::atRest(); }
 
     // Replaces what the field shows by `text`, as the user does.
     void type(const QString& text) {

@@ -76,7 +76,8 @@ public:
     void open() {
         QTest::mouseClick(FormPrincipal->BitBtn2, Qt::LeftButton);
         form = RunningProgram::child<TCDForm>();
-        if (!form || !waitUntil([this] { return !button("BitBtn7")->isEnabled(); }))
+        if (!form || !waitUntil([this] { return !button("BitBtn7")->isEnabled(); }) ||
+            !window::displaysAtRest())
             qFatal("the CD window did not open and set itself up");
     }
 
@@ -432,6 +433,8 @@ void CDFormTest::setUpAtTheFirstPaintOnly() {
     QCOMPARE(DataModule1->ArtistaArtista->AsString(), QStringLiteral("Zé"));  // the table's order
     QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("ititulo"));
     QCOMPARE(DataModule1->CDTitulo->AsString(), QStringLiteral("alfa"));
+    // The set-up's move is on screen once the loop has come to rest after it.
+    QVERIFY(window::displaysAtRest());
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("DBEdit1"))->text(), QStringLiteral("alfa"));
     QCOMPARE(focusedName(), QStringLiteral("DBEdit1"));
 

@@ -64,9 +64,19 @@ inline void activateFrame() {
     }
 }
 
+// Waits until every bound control shows the record its table stands on, as the user sees it once
+// the loop has come to rest after a handler (or the control has been painted since the move).
+inline bool displaysAtRest() {
+    return waitUntil([] { return controls::DisplayAtRest::allShown(); });
+}
+
 // What the user sees once the running handler has returned: the bound controls show the record
-// the tables came to rest on.
-inline void atRest() { QCoreApplication::processEvents(); }
+// the tables came to rest on. One pass of the loop may stop short of that (Qt runs a timer after
+// the events already posted), so it waits for the displays themselves.
+inline void atRest() {
+    QCoreApplication::processEvents();
+    if (!displaysAtRest()) qWarning("the bound controls did not come to rest");
+}
 
 inline QWidget* focused() { return FormPrincipal->focusWidget(); }
 inline QString focusedName() { return focused() ? focused()->objectName() : QString(); }
