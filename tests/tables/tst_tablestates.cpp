@@ -204,6 +204,8 @@ void TableStates::widthCutCountsCharacters_data() {
                                      << QStringLiteral("𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞");
     QTest::newRow("exactly the width") << QStringLiteral("São Paulo!") << QStringLiteral("São Paulo!");
     QTest::newRow("cyrillic kept") << QStringLiteral("Чайковский") << QStringLiteral("Чайковский");
+    // Not a byte-order mark inside a stored text: read back whole.
+    QTest::newRow("U+FEFF first") << QStringLiteral("\uFEFFAna") << QStringLiteral("\uFEFFAna");
 }
 
 void TableStates::widthCutCountsCharacters() {

@@ -179,9 +179,9 @@ void TestCollectionTool::csvRoundTrip() {
 }
 
 void TestCollectionTool::csvValuesThatNeedCare() {
-    // Commas, doubled quotes, a U+FEFF after a doubled quote, an empty artist (a record of one
-    // empty field is written `""`), accents, and 40 characters of which one needs two UTF-16
-    // units: all come back exactly, written as export writes them.
+    // Commas, doubled quotes, a U+FEFF after a doubled quote and one that begins a value, an
+    // empty artist (a record of one empty field is written `""`), accents, and 40 characters of
+    // which one needs two UTF-16 units: all come back exactly, written as export writes them.
     const QByteArray fortyWithAnEmoji =
         QString(QString(39, QChar(0x00E9)) + QString::fromUcs4(U"\U0001F3B5")).toUtf8();
     const QByteArray artists =
@@ -189,6 +189,8 @@ void TestCollectionTool::csvValuesThatNeedCare() {
         "\"Vírgula, e \"\"aspas\"\"\"\r\n"
         "\"\"\"\xEF\xBB\xBF"
         "Marca\"\r\n"
+        "\xEF\xBB\xBF"
+        "Inicial\r\n"
         "\"\"\r\n" +
         fortyWithAnEmoji + "\r\n";
     const QByteArray cds =
@@ -220,7 +222,7 @@ void TestCollectionTool::csvValuesThatNeedCare() {
     QVERIFY(run({QStringLiteral("import"), fresh2, lf}));
     QCOMPARE(query(fresh2 + QStringLiteral("/Artista.DB"),
                    QStringLiteral("SELECT group_concat(Artista, '|') FROM Artista")),
-             QStringLiteral("Vírgula, e \"aspas\"|\"\uFEFFMarca||") +
+             QStringLiteral("Vírgula, e \"aspas\"|\"\uFEFFMarca|\uFEFFInicial||") +
                  QString::fromUtf8(fortyWithAnEmoji));
 }
 
