@@ -15,6 +15,10 @@ QString errorText(const std::exception& error) {
 }
 
 void showError(const std::exception& error) {
+    // What a maintainer needs (the statement and SQLite's words) goes to the standard error; the
+    // box says it in the user's words.
+    if (const auto* tableError = dynamic_cast<const tables::TableError*>(&error))
+        tables::writeDetail(*tableError);
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorText(error), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorReport"));
     box.exec();

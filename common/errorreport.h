@@ -13,7 +13,8 @@ QString applicationTitle();
 // The text the default error report shows: the error's message followed by ".".
 QString errorText(const std::exception& error);
 
-// The default error report: a modal critical box captioned with the application title.
+// The default error report: a modal critical box captioned with the application title. An error
+// of the table engine also writes its detail to the standard error.
 void showError(const std::exception& error);
 
 // Wraps a handler so that an error it raises ends it at that point and is reported, and never

@@ -1,7 +1,11 @@
 #include "collectionbackup.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <QDir>
 #include <QFile>
@@ -9,13 +13,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files/atomicfile.h"
+#include "platform/files/filehold.h"
 #include "platform/tables/tableerror.h"
 
 namespace collectionbackup {
 
 namespace {
 
-const QString kProvisional = QStringLiteral(".parcial");
+// A backup being made lies in a hidden folder of its own, unique to the run and held by it
+// meanwhile, and takes its name only once the four copies are whole.
+constexpr char kProvisionalPrefix[] = ".parcial-";
+// How an earlier version named it.
+constexpr char kOldProvisionalSuffix[] = ".parcial";
 
 QString shown(const QByteArray& relative) {
     return QDir::current().absoluteFilePath(QFile::decodeName(relative));
@@ -59,6 +69,28 @@ QString makeFolder(const QByteArray& path) {
     return {};
 }
 
+// Provisional folders a killed backup left behind: held by nobody, unlike one being made.
+void removeAbandoned(const QByteArray& root) {
+    DIR* dir = ::opendir(root.constData());
+    if (!dir) return;
+    QByteArrayList abandoned;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(kProvisionalPrefix) && !name.endsWith(kOldProvisionalSuffix)) continue;
+        const QByteArray path = root + '/' + name;
+        if (files::FileHold::take(path, files::FileHold::Kind::Exclusive).held()) abandoned << path;
+    }
+    ::closedir(dir);
+    for (const QByteArray& path : abandoned) QDir(QFile::decodeName(path)).removeRecursively();
+}
+
+void syncFolder(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
 QString folderName(const QDateTime& when) {
@@ -86,20 +118,28 @@ QString make(const CopyOne& copy, const QDateTime& when, const QString& spare) {
             QStringLiteral("A cópia de segurança em %1 não foi feita: %2").arg(shown(root), why));
     };
     if (const QString why = makeFolder(root); !why.isEmpty()) throw failed(why);
+    removeAbandoned(root);
 
-    // Two backups in the same second get the second one a number.
-    QString name = folderName(when);
-    for (int n = 2; QFileInfo::exists(QString::fromLatin1(kFolder) + QLatin1Char('/') + name); ++n)
-        name = folderName(when) + QStringLiteral("-%1").arg(n);
-    const QByteArray finished = root + '/' + QFile::encodeName(name);
-    const QByteArray provisional = finished + QFile::encodeName(kProvisional);
-    if (const QString why = makeFolder(provisional); !why.isEmpty()) throw failed(why);
-
+    QByteArray provisional = root + '/' + kProvisionalPrefix + "XXXXXX";
+    if (!::mkdtemp(provisional.data())) throw failed(folderFailure(root, errno));
+    const files::FileHold beingMade =
+        files::FileHold::take(provisional, files::FileHold::Kind::Exclusive);
+    QString name;
+    QByteArray finished;
     try {
         for (const catalogue::TableEntry& table : catalogue::tableEntries())
             copy(table, provisional + '/' + QFile::encodeName(table.fileName));
-        if (::rename(provisional.constData(), finished.constData()) != 0)
-            throw tables::TableError(folderFailure(finished, errno));
+        syncFolder(provisional);
+        // Two backups in the same second get the later one a number; the name is taken in one
+        // step, so that two backups made at once never take the same.
+        for (int n = 1;; ++n) {
+            name = n == 1 ? folderName(when) : folderName(when) + QStringLiteral("-%1").arg(n);
+            finished = root + '/' + QFile::encodeName(name);
+            if (files::giveName(provisional, finished, true)) break;
+            if (errno != EEXIST && errno != ENOTEMPTY)
+                throw tables::TableError(folderFailure(finished, errno));
+        }
+        syncFolder(root);
     } catch (const tables::TableError& error) {
         QDir(QFile::decodeName(provisional)).removeRecursively();
         throw failed(error.message());

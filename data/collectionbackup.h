@@ -29,10 +29,10 @@ using CopyOne = std::function<void(const catalogue::TableEntry& table, const QBy
 
 // Makes a new backup of the four table files, each under its catalogue name, and then removes
 // the oldest backups beyond kKept, never `spare`. Returns the path of the backup made. The
-// backup is made under a provisional name and takes its own only once the four copies are
-// whole, so a backup cut short is never taken for one. When it fails nothing is left of it and
-// a TableError says where and why: "A cópia de segurança em DIR/backup não foi feita: CD.db: o
-// disco está cheio".
+// backup is made in a hidden provisional folder of its own and takes its name only once the four
+// copies are whole, so a backup cut short is never taken for one; what a killed backup left is
+// removed by the next. When it fails nothing is left of it and a TableError says where and why:
+// "A cópia de segurança em DIR/backup não foi feita: CD.db: o disco está cheio".
 QString make(const CopyOne& copy, const QDateTime& when = QDateTime::currentDateTime(),
              const QString& spare = {});
 
