@@ -122,6 +122,10 @@ QString make(const CopyOne& copy, const QDateTime& when, const QString& spare) {
 
     QByteArray provisional = root + '/' + kProvisionalPrefix + "XXXXXX";
     if (!::mkdtemp(provisional.data())) throw failed(folderFailure(root, errno));
+    // The permissions a folder of the user's gets, not the private ones of a temporary folder.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(provisional.constData(), 0777 & ~mask);
     const files::FileHold beingMade =
         files::FileHold::take(provisional, files::FileHold::Kind::Exclusive);
     QString name;

@@ -31,6 +31,10 @@ bool isFolder(const QByteArray& path);
 // Reads a whole file into `bytes`; 0, or the errno value of the failure (ENOENT: there is none).
 int readFile(const QByteArray& path, QByteArray& bytes);
 
+// The whole command line as sonorelo-tables takes it (`argv[0]` is the program); its exit
+// status.
+int runCommandLine(int argc, char** argv);
+
 int createCommand(const QByteArray& folder);
 int checkCommand(const QByteArray& folder);
 int backupCommand(const QByteArray& folder);

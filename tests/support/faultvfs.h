@@ -5,10 +5,14 @@
 // real full disk. Installed as the default VFS: every connection opened afterwards goes
 // through it.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstring>
 
 namespace faultvfs {
+
+// The exit status of a process that crashed at a chosen write.
+inline constexpr int kCrashed = 86;
 
 struct State {
     sqlite3_vfs* base = nullptr;
@@ -17,6 +21,7 @@ struct State {
     int failWritesWith = SQLITE_OK;  // SQLITE_OK: writes go through
     int writesBeforeFailure = 0;     // writes that still go through before they fail
     int failedWrites = 0;
+    int writesBeforeCrash = -1;  // -1: no crash; otherwise the process ends at the write after
 };
 
 inline State& state() {
@@ -37,6 +42,8 @@ inline int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
 }
 inline int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
     State& s = state();
+    if (s.writesBeforeCrash == 0) ::_exit(kCrashed);
+    if (s.writesBeforeCrash > 0) --s.writesBeforeCrash;
     if (s.failWritesWith != SQLITE_OK) {
         if (s.writesBeforeFailure > 0) {
             --s.writesBeforeFailure;
@@ -128,6 +135,11 @@ inline void install() {
     s.vfs.pNext = nullptr;
     sqlite3_vfs_register(&s.vfs, 1);
 }
+
+// The process ends at once, as a kill or a power cut would end it, when it is about to make its
+// write number `writes` + 1 from now: nothing of that write or after it reaches the files, and
+// nothing is cleaned up.
+inline void crashAfterWrites(int writes) { state().writesBeforeCrash = writes; }
 
 // While alive, every write fails with `code` (SQLITE_FULL by default), once the first
 // `writesBefore` writes have gone through: the disk fills up at a chosen moment.

@@ -339,6 +339,7 @@ enum class Damage {
     RunSql,       // the payload run on the file
     NewDatabase,  // a new SQLite database made by the payload in place of the file
     Truncate,     // the payload run on the file, which is then cut to 8192 bytes
+    Append,       // the payload added after the file's last page
     ForeignLog,   // the Artista log of another collection beside the file
     OwnLog,       // the Artista file and its log, as a crash of another collection left them
     OwnLogAndSharedIndex,  // the same, and a log index NAME-shm that someone left beside them
@@ -394,6 +395,40 @@ void TestTablesTool::checkReportsBrokenFile_data() {
                "WHERE i < 3000) INSERT INTO Artista SELECT 'Artista número ' || i FROM n")
         << QStringList{QStringLiteral(
                "Artista.DB: o arquivo está danificado (cortado: tem 8192 bytes, deveria ter ")}
+        << 1;
+    // SQLite reads a file up to the last page its header counts and never past it.
+    QTest::newRow("bytes after the last page")
+        << artista << Damage::Append << QByteArray(100, 'x')
+        << QStringList{QStringLiteral("Artista.DB: tem 100 bytes depois da última página, que o "
+                                      "programa não lê")}
+        << 0;
+    // Records that break the table's CHECK constraints (written by a program that ignored them)
+    // and a rule damaged past use: every later write to the table would fail.
+    const QByteArray ignoringRules =
+        "PRAGMA ignore_check_constraints = ON; INSERT INTO CD VALUES ('Bom', NULL, 'A', '', 'N', "
+        "'1');";
+    QTest::newRow("a date that breaks the table's rule")
+        << QStringLiteral("CD.db") << Damage::RunSql
+        << ignoringRules + "INSERT INTO CD VALUES ('T', '2013m05-15', 'A', '', 'N', '2');"
+        << QStringList{QStringLiteral("CD.db: 1 record(s) break the rules of table CD, and "
+                                      "writing them again would fail: record 2: CHECK constraint "
+                                      "failed: ")}
+        << 1;
+    QTest::newRow("a title wider than its field")
+        << QStringLiteral("CD.db") << Damage::RunSql
+        << ignoringRules + "INSERT INTO CD VALUES ('" + QByteArray(41, 'x') +
+               "', NULL, 'A', '', 'N', '2'), ('" + QByteArray(45, 'y') + "', NULL, 'A', '', 'N', '3');"
+        << QStringList{QStringLiteral("CD.db: 2 record(s) break the rules of table CD, and "
+                                      "writing them again would fail: record 2: CHECK constraint "
+                                      "failed: "),
+                       QStringLiteral("; record 3: CHECK constraint failed: ")}
+        << 1;
+    QTest::newRow("a damaged rule")
+        << QStringLiteral("CD.db") << Damage::RunSql
+        << QByteArray("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+                      "replace(sql, 'length(\"Estilo\")', 'lenght(\"Estilo\")') WHERE name = 'CD';")
+        << QStringList{QStringLiteral("CD.db: the rules of table CD are damaged (no such function: "
+                                      "lenght): every record the program writes would be refused")}
         << 1;
     QTest::newRow("another program's database")
         << artista << Damage::NewDatabase
@@ -526,6 +561,12 @@ void TestTablesTool::checkReportsBrokenFile() {
             QVERIFY(writeFile(path, {}));
             runSql(path, QString::fromUtf8(payload));
             break;
+        case Damage::Append: {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write(payload), payload.size());
+            break;
+        }
         case Damage::Truncate:
             runSql(path, QString::fromUtf8(payload));
             QVERIFY(QFileInfo(path).size() > 8192);
