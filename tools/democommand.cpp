@@ -109,17 +109,22 @@ void verify() {
 }
 
 // Gives the four files their names in the working folder, none over a file that appeared
-// meanwhile; should one fail, those named already go back.
+// meanwhile; should one fail, those named already go back. A file's log goes with it: where
+// closing could not merge it (a disk nearly full), it still holds committed pages.
 void moveIntoPlace(const QByteArray& work) {
     QByteArrayList moved;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        const QByteArray name = QFile::encodeName(table.fileName);
-        if (!files::giveName(work + '/' + name, name, true)) {
-            const int error = errno;
-            for (const QByteArray& done : moved) files::giveName(done, work + '/' + done, true);
-            throw tables::TableError(files::failure(table.fileName, error));
+        const QByteArray file = QFile::encodeName(table.fileName);
+        for (const QByteArray& name : {file + "-wal", file}) {
+            struct stat info {};
+            if (name != file && ::lstat((work + '/' + name).constData(), &info) != 0) continue;
+            if (!files::giveName(work + '/' + name, name, true)) {
+                const int error = errno;
+                for (const QByteArray& done : moved) files::giveName(done, work + '/' + done, true);
+                throw tables::TableError(files::failure(files::shownPath(name), error));
+            }
+            moved << name;
         }
-        moved << name;
     }
     const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -15,14 +15,6 @@ namespace tablestool {
 
 namespace {
 
-// Whether SQLite can read the file's log in place: it needs the log's index beside the file,
-// which must be there already or be made there.
-bool logReadableInPlace(const TableFile& file) {
-    if (!file.report.logHasCommits) return true;
-    const QByteArray shm = tables::realFilePath(file.path) + "-shm";
-    return ::access(shm.constData(), F_OK) == 0 || tables::writableFolderOf(file.path);
-}
-
 bool readOnlyFault(tables::FileFault fault) {
     return fault == tables::FileFault::ReadOnlyFile || fault == tables::FileFault::ReadOnlyFolder;
 }
@@ -39,22 +31,20 @@ bool prepare(Use use, TableFile& file) {
     }
     const bool mayWrite = tables::writableFile(file.path) && tables::writableFolderOf(file.path);
     try {
-        if (tables::logfiles::hasHotJournal(file.path) &&
-            !tables::lockedByAnotherProcess(file.path)) {
-            if (mayWrite) {
-                tables::rollBackInterruptedWrite(file.path, file.label);
-            } else if (use == Use::Read) {
-                file.copy = std::make_unique<ScratchCopy>(file.path, file.label);
-                file.copy->settle();
-            }
+        const bool interrupted = tables::logfiles::hasHotJournal(file.path) &&
+                                 !tables::lockedByAnotherProcess(file.path);
+        // A log with committed pages on a medium that cannot be written cannot be read there.
+        const bool logOutOfReach = tables::logfiles::readWal(file.path).pagesAfterCommit != 0 &&
+                                   !tables::logfiles::logReadableInPlace(file.path);
+        if (interrupted && mayWrite) {
+            tables::rollBackInterruptedWrite(file.path, file.label);
+        } else if (use == Use::Read && (interrupted || logOutOfReach)) {
+            // Read where it can be: a private copy, where the write is undone or the log read.
+            file.copy = std::make_unique<ScratchCopy>(file.path, file.label);
+            file.copy->settle();
         }
         const QByteArray inspected = file.copy ? file.copy->path() : file.path;
         file.report = tables::inspectTableFile(inspected, file.label, expectationOf(*file.table));
-        if (use == Use::Read && !file.copy && readOnlyFault(file.report.fault) &&
-            !logReadableInPlace(file)) {
-            // A log on a medium that cannot be written: read where it can be.
-            file.copy = std::make_unique<ScratchCopy>(file.path, file.label);
-        }
     } catch (const tables::TableError& error) {
         printFailure({}, error);
         return false;

@@ -198,12 +198,38 @@ private:
         return fail(FileFault::Unreadable, error.message());
     }
 
+    // The schema as the program will read it: through the file's own log when the log holds
+    // committed pages, since the file alone may then be half merged (a crash while the log was
+    // being merged). Reading through the log needs the log's index beside the file, made there
+    // for the time of the reading where it is missing; where it cannot be made, only the file
+    // alone can be judged.
     bool checkSchema() {
+        const bool throughLog = report_.logHasCommits && logfiles::logReadableInPlace(path_);
         try {
-            const Connection db(path_, label_, Connection::Mode::Snapshot);
-            return checkSchema(db);
+            const Connection db(path_, label_,
+                                throughLog ? Connection::Mode::ReadOnly : Connection::Mode::Snapshot);
+            if (!checkSchema(db)) return false;
         } catch (const TableError& error) {
             return sqliteFault(error);
+        }
+        if (throughLog) readOwnStamp();
+        return true;
+    }
+
+    // The stamp as the file itself holds it, without its log, which tells a log of another
+    // collection from its own; unknown when the file alone cannot be read, half merged.
+    void readOwnStamp() {
+        report_.stamp.reset();
+        try {
+            const Connection db(path_, label_, Connection::Mode::Snapshot);
+            if (rowsOf(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                          "name = 'sonorelo_stamp'"))
+                    .empty())
+                return;
+            const auto stamp =
+                rowsOf(db, QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
+            if (!stamp.empty()) report_.stamp = FileStamp{stamp[0].value(0), stamp[0].value(1)};
+        } catch (const TableError&) {
         }
     }
 

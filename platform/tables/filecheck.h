@@ -47,7 +47,8 @@ struct FileReport {
     FileFault fault = FileFault::None;
     QString message;
     QString sqlTable;                // the table's name as the file spells it
-    std::optional<FileStamp> stamp;  // as the file itself holds it, without its log
+    std::optional<FileStamp> stamp;  // as the file itself holds it, without its log (unknown
+                                     // when the file alone cannot be read, half merged)
     bool hasLog = false;             // a log file with content lies beside it
     bool logHasCommits = false;      // and it holds committed changes not merged yet
     QStringList harmlessExtras;      // tables and plain indexes that are not the program's

@@ -106,6 +106,15 @@ WalContent readWal(const QByteArray& tablePath) {
     return wal;
 }
 
+bool logReadableInPlace(const QByteArray& tablePath) {
+    const QByteArray real = realFilePath(tablePath);
+    if (::access((real + "-shm").constData(), F_OK) == 0) return true;
+    const qsizetype slash = real.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/")
+                                                                               : real.left(slash);
+    return ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
 bool hasHotJournal(const QByteArray& tablePath) {
     const QByteArray real = realFilePath(tablePath);
     struct stat file {};

@@ -21,6 +21,10 @@ struct WalContent {
 
 WalContent readWal(const QByteArray& tablePath);
 
+// Whether a connection that only reads can read the file through its log where it lies: SQLite
+// needs the log's index (NAME-shm) beside the file, there already or made there.
+bool logReadableInPlace(const QByteArray& tablePath);
+
 // Whether SQLite finds a hot rollback journal beside the file: a write was interrupted, and the
 // next connection that writes rolls it back (a reader that may not write cannot read the file).
 bool hasHotJournal(const QByteArray& tablePath);

@@ -1,0 +1,475 @@
+// What a crash leaves, and what the tool and the program make of it. The crash states are made
+// deterministically: a test build of the tool ends its process at a chosen write (as a kill
+// would), or SQLite's writes fail at a chosen moment in this process. Whatever the moment, the
+// collection opens, `check` tells what the program will see without changing anything, and the
+// commands that copy or export the collection give only what was committed.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+#include <map>
+
+#include "data/catalogue.h"
+#include "data/datamodule.h"
+#include "platform/tables/commitscheduler.h"
+#include "platform/tables/filecheck.h"
+#include "platform/tables/logfiles.h"
+#include "support/faultvfs.h"
+#include "support/sqlfile.h"
+#include "toolprocess.h"
+#include "tools/console.h"
+
+namespace {
+
+using Counts = std::vector<qint64>;  // records of Artista, CD, Retirada, Musica
+
+QString shown(const Counts& counts) {
+    QStringList all;
+    for (qint64 count : counts) all << QString::number(count);
+    return all.join(QLatin1Char(' '));
+}
+
+// The tool's test build, ended at write `writes` + 1; a negative `writes` runs it through.
+Result runCrashing(const QStringList& arguments, int writes) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (writes >= 0)
+        environment.insert(QStringLiteral("SONORELO_CRASH_AFTER_WRITES"), QString::number(writes));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CRASHING_TOOL_PATH), arguments);
+    Result result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+// How many writes a command makes when nothing stops it.
+int writesOf(const QStringList& arguments) {
+    const Result result = runCrashing(arguments, -1);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("writes: (\\d+)")).match(result.err);
+    return result.exitCode == 0 && match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The counts `check` printed ("CD.db: 12 records"), in catalogue order; empty when one is
+// missing.
+Counts checkedCounts(const QString& out) {
+    Counts counts;
+    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::escape(table.fileName) +
+                               QStringLiteral(": (\\d+) records?"))
+                .match(out);
+        if (!match.hasMatch()) return {};
+        counts.push_back(match.captured(1).toLongLong());
+    }
+    return counts;
+}
+
+// The counts the program sees when it opens the folder, as it would at its next start.
+Counts programCounts(const QString& folder) {
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(folder);
+    Counts counts;
+    {
+        TDataModule1 module;
+        module.DataModuleCreate();
+        for (tables::Table* table : {module.Artista, module.CD, module.Retirada, module.Musica})
+            counts.push_back(table->RecordCount());
+    }
+    QDir::setCurrent(saved);
+    return counts;
+}
+
+// The records an export wrote: the lines of each CSV file but its header.
+Counts exportedCounts(const QString& out) {
+    Counts counts;
+    for (const catalogue::TableEntry& table : catalogue::tableEntries())
+        counts.push_back(
+            readAll(QDir(out).filePath(table.name + QStringLiteral(".csv"))).count('\n') - 1);
+    return counts;
+}
+
+bool anyHotJournal(const QString& folder) {
+    for (const catalogue::TableEntry& table : catalogue::tableEntries())
+        if (tables::logfiles::hasHotJournal(
+                QFile::encodeName(QDir(folder).filePath(table.fileName))))
+            return true;
+    return false;
+}
+
+void copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        QFile::remove(target);
+        QVERIFY(QFile::copy(entry.filePath(), target));
+    }
+    for (const QFileInfo& entry :
+         QDir(from).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        copyFolder(entry.filePath(), QDir(to).filePath(entry.fileName()));
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+// CSV files for an import: `n` records of each table, their names ending in `tag`.
+void writeCsv(const QString& folder, int n, const QString& tag) {
+    QDir().mkpath(folder);
+    QByteArray artists = "Artista\r\n", cds = "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\n",
+               loans = "Data_Retirada,Responsavel,Telefone,Data_Entrega,Titulo,Artista\r\n",
+               songs = "Artista,Titulo,Musica\r\n";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray name = QStringLiteral("Artista %1 %2").arg(i).arg(tag).toUtf8();
+        artists += name + "\r\n";
+        cds += "Disco " + QByteArray::number(i) + ",2020-01-0" + QByteArray::number(i % 9 + 1) +
+               "," + name + ",MPB,N," + QByteArray::number(i) + "\r\n";
+        loans += "2024-05-01,Zé,(11)1234-5678,2024-05-15,Disco " + QByteArray::number(i) + "," +
+                 name + "\r\n";
+        songs +=
+            name + ",Disco " + QByteArray::number(i) + ",Canção " + QByteArray::number(i) + "\r\n";
+    }
+    QVERIFY(writeFile(folder + QStringLiteral("/Artista.csv"), artists));
+    QVERIFY(writeFile(folder + QStringLiteral("/CD.csv"), cds));
+    QVERIFY(writeFile(folder + QStringLiteral("/Retirada.csv"), loans));
+    QVERIFY(writeFile(folder + QStringLiteral("/Musica.csv"), songs));
+}
+
+// Everything a crash state must keep to: `check` changes nothing, says so when a write was
+// interrupted, and counts what the program then sees, which is `before` or `after` whole.
+void judgeCrashState(const QString& dir, const Counts& before, const Counts& after,
+                     const QString& moment, bool& sawInterrupted) {
+    const bool interrupted = anyHotJournal(dir);
+    sawInterrupted = sawInterrupted || interrupted;
+    const Snapshot untouched = snapshot(dir);
+    const Result check = runTool({QStringLiteral("check"), dir});
+    QVERIFY2(snapshot(dir) == untouched, qPrintable(moment + changes(untouched, snapshot(dir))));
+    QVERIFY2(check.exitCode == 0, qPrintable(moment + report(check)));
+    QVERIFY2(!interrupted || check.out.contains(QStringLiteral(
+                                 "uma gravação foi interrompida; o programa a desfaz ao abrir")),
+             qPrintable(moment + report(check)));
+    const Counts checked = checkedCounts(check.out);
+    QVERIFY2(checked == before || checked == after,
+             qPrintable(moment + shown(checked) + QLatin1Char('\n') + report(check)));
+    QCOMPARE(programCounts(dir), checked);
+}
+
+}  // namespace
+
+class CrashStates : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir scratch_;
+    int folders_ = 0;
+
+    QString folder(const QString& name) {
+        const QString path = scratch_.filePath(name + QString::number(++folders_));
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // A collection of the four files holding `n` records of each table.
+    QString collection(const QString& name, int n) {
+        const QString dir = folder(name);
+        const QString in = folder(name + QStringLiteral("-csv"));
+        writeCsv(in, n, name);
+        if (runTool({QStringLiteral("create"), dir}).exitCode != 0 ||
+            runTool({QStringLiteral("import"), dir, in}).exitCode != 0)
+            qFatal("the collection %s could not be made", qPrintable(name));
+        return dir;
+    }
+
+  private slots:
+    void initTestCase() {
+        QVERIFY(scratch_.isValid());
+        faultvfs::install();
+    }
+    void importCutShortAtAnyWrite();
+    void restoreCutShortAtAnyWrite();
+    void mergeOfTheLogStoppedAfterItsFirstPage();
+    void demoOnADiskThatFills();
+    void logBesideALinkedFile();
+    void logOnAMediumThatCannotBeWritten();
+    void printToAFullDisk();
+};
+
+// A kill at any moment of an import leaves the four files as they were or all four with the
+// records: never some of them. Every tool then sees what the program will see.
+void CrashStates::importCutShortAtAnyWrite() {
+    const QString base = collection(QStringLiteral("import-base"), 3);
+    const QString in = folder(QStringLiteral("import-csv"));
+    writeCsv(in, 2, QStringLiteral("novo"));
+    const Counts before{3, 3, 3, 3}, after{5, 5, 5, 5};
+    const QString measure = folder(QStringLiteral("import-measure"));
+    copyFolder(base, measure);
+    const int writes = writesOf({QStringLiteral("import"), measure, in});
+    QVERIFY(writes > 0);
+    bool sawInterrupted = false;
+    for (int n = 0; n < writes; ++n) {
+        const QString moment = QStringLiteral("crash at write %1 of %2:\n").arg(n + 1).arg(writes);
+        const QString dir = folder(QStringLiteral("import-crash"));
+        copyFolder(base, dir);
+        const Result crashed = runCrashing({QStringLiteral("import"), dir, in}, n);
+        QVERIFY2(crashed.exitCode == faultvfs::kCrashed, qPrintable(moment + report(crashed)));
+        // Every few moments, the copies the tool makes of the crash state as well: a backup and
+        // an export hold what was committed, and the backup passes the check.
+        if (n % 4 == 0) {
+            const QString copy = folder(QStringLiteral("import-copy"));
+            copyFolder(dir, copy);
+            const QString out = folder(QStringLiteral("import-out")) + QStringLiteral("/csv");
+            const Result exported = runTool({QStringLiteral("export"), copy, out});
+            QVERIFY2(exported.exitCode == 0, qPrintable(moment + report(exported)));
+            const Counts csv = exportedCounts(out);
+            QVERIFY2(csv == before || csv == after, qPrintable(moment + shown(csv)));
+            const Result backup = runTool({QStringLiteral("backup"), copy});
+            QVERIFY2(backup.exitCode == 0, qPrintable(moment + report(backup)));
+            const QString made = backup.out.section(QStringLiteral("backup made in "), 1).trimmed();
+            const Result checked = runTool({QStringLiteral("check"), made});
+            QVERIFY2(checked.exitCode == 0 && checkedCounts(checked.out) == csv,
+                     qPrintable(moment + report(checked)));
+        }
+        judgeCrashState(dir, before, after, moment, sawInterrupted);
+    }
+    // The sweep went through the moments when the journals were on the disk.
+    QVERIFY(sawInterrupted);
+}
+
+// A kill at any moment of a restore leaves the collection as it was or as the backup holds it,
+// all four files alike; a backup the kill cut short is removed by the next one.
+void CrashStates::restoreCutShortAtAnyWrite() {
+    const QString base = collection(QStringLiteral("restore-base"), 2);
+    QVERIFY(runTool({QStringLiteral("backup"), base}).exitCode == 0);
+    const QString backupName = QDir(base + QStringLiteral("/backup"))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                   .value(0);
+    const QString more = folder(QStringLiteral("restore-csv"));
+    writeCsv(more, 3, QStringLiteral("depois"));
+    QVERIFY(runTool({QStringLiteral("import"), base, more}).exitCode == 0);
+    const Counts current{5, 5, 5, 5}, backedUp{2, 2, 2, 2};
+
+    const QString measure = folder(QStringLiteral("restore-measure"));
+    copyFolder(base, measure);
+    const int writes = writesOf({QStringLiteral("restore"), measure, backupName});
+    const QString measureBackup = folder(QStringLiteral("restore-measure-backup"));
+    copyFolder(base, measureBackup);
+    const int backupWrites = writesOf({QStringLiteral("backup"), measureBackup});
+    QVERIFY(writes > backupWrites && backupWrites > 0);
+    bool sawInterrupted = false;
+    // The backup made first, every few writes; the restore's own transaction, every write.
+    for (int n = 0; n < writes; n += n < backupWrites ? 7 : 1) {
+        const QString moment = QStringLiteral("crash at write %1 of %2:\n").arg(n + 1).arg(writes);
+        const QString dir = folder(QStringLiteral("restore-crash"));
+        copyFolder(base, dir);
+        const Result crashed = runCrashing({QStringLiteral("restore"), dir, backupName}, n);
+        QVERIFY2(crashed.exitCode == faultvfs::kCrashed, qPrintable(moment + report(crashed)));
+        judgeCrashState(dir, current, backedUp, moment, sawInterrupted);
+        if (n < backupWrites) {
+            // The next backup takes the place of the one cut short.
+            QVERIFY(runTool({QStringLiteral("backup"), dir}).exitCode == 0);
+            const QStringList left =
+                QDir(dir + QStringLiteral("/backup"))
+                    .entryList({QStringLiteral(".parcial*")}, QDir::Dirs | QDir::Hidden);
+            QVERIFY2(left.isEmpty(), qPrintable(moment + left.join(QLatin1Char(' '))));
+        }
+    }
+    QVERIFY(sawInterrupted);
+}
+
+// A crash while the log was being merged into the file (after the first page was written, the
+// header counting the pages to come) leaves the file shorter than its header says, its last
+// pages still in its log: whole, as SQLite reads it, and so for the program and `check`.
+void CrashStates::mergeOfTheLogStoppedAfterItsFirstPage() {
+    const QString dir = folder(QStringLiteral("merge"));
+    QVERIFY(runTool({QStringLiteral("create"), dir}).exitCode == 0);
+    const QString musica = dir + QStringLiteral("/Musica.db");
+    {
+        tables::Connection db(QFile::encodeName(musica), musica,
+                              tables::Connection::Mode::ReadWrite);
+        db.execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        db.execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO Musica SELECT 'Artista ' || (i % 40), 'Disco ' || (i % 250), "
+            "'Canção número ' || i FROM n"));
+        {
+            faultvfs::FailingWrites stopped(SQLITE_IOERR, 1);
+            QVERIFY_THROWS_EXCEPTION(tables::TableError,
+                                     db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        }
+        // What the crash left on the disk stays there: nothing more is merged.
+        db.setMergeLogOnClose(false);
+        db.close();
+    }
+    // The state the crash leaves: the header counts pages the file does not have yet.
+    QFile file(musica);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(100);
+    const qint64 pageSize = (quint8(header[16]) << 8) | quint8(header[17]);
+    const qint64 pages = qFromBigEndian<quint32>(header.constData() + 28);
+    QVERIFY2(file.size() < pages * pageSize,
+             qPrintable(QStringLiteral("%1 < %2").arg(file.size()).arg(pages * pageSize)));
+
+    const tables::FileReport inspected = tables::inspectTableFile(
+        QFile::encodeName(musica), QStringLiteral("Musica.db"),
+        {QStringLiteral("Musica"),
+         {QStringLiteral("Artista"), QStringLiteral("Titulo"), QStringLiteral("Musica")}});
+    QVERIFY2(inspected.fault == tables::FileFault::None, qPrintable(inspected.message));
+    const Result check = runTool({QStringLiteral("check"), dir});
+    QVERIFY2(check.exitCode == 0, qPrintable(report(check)));
+    QCOMPARE(checkedCounts(check.out), (Counts{0, 0, 0, 3000}));
+    QCOMPARE(programCounts(dir), (Counts{0, 0, 0, 3000}));
+    QVERIFY(sqlfile::column(musica, QStringLiteral("PRAGMA integrity_check"),
+                            sqlfile::Mode::ReadWrite) == QStringList{QStringLiteral("ok")});
+}
+
+// The demo written on a disk that fills at any moment: either it is refused and nothing of it
+// is left, or it says it wrote the collection and the collection passes the check.
+void CrashStates::demoOnADiskThatFills() {
+    const QString measure = folder(QStringLiteral("demo-measure"));
+    const int writes = writesOf({QStringLiteral("demo"), measure});
+    QVERIFY(writes > 0);
+    int refused = 0, written = 0;
+    for (int n = 0; n < writes; n += writes / 30 + 1) {
+        const QString moment =
+            QStringLiteral("disk full at write %1 of %2:\n").arg(n + 1).arg(writes);
+        const QString dir = folder(QStringLiteral("demo-full"));
+        int status = -1;
+        {
+            const QString saved = QDir::currentPath();
+            faultvfs::FailingWrites full(SQLITE_FULL, n);
+            status = tablestool::demoCommand(QFile::encodeName(dir));
+            QDir::setCurrent(saved);
+        }
+        const QStringList left =
+            QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (status != 0) {
+            ++refused;
+            QVERIFY2(left.isEmpty(), qPrintable(moment + left.join(QLatin1Char(' '))));
+            continue;
+        }
+        ++written;
+        const Result check = runTool({QStringLiteral("check"), dir});
+        QVERIFY2(check.exitCode == 0 && checkedCounts(check.out) == (Counts{40, 250, 12, 3000}),
+                 qPrintable(moment + report(check)));
+    }
+    QVERIFY(refused > 0);
+}
+
+// A table file that is a link to a file elsewhere: its log lies beside the file the link names,
+// where SQLite puts it, and the tools read it there.
+void CrashStates::logBesideALinkedFile() {
+    const QString dir = folder(QStringLiteral("linked"));
+    const QString elsewhere = folder(QStringLiteral("linked-target"));
+    QVERIFY(runTool({QStringLiteral("create"), dir}).exitCode == 0);
+    QVERIFY(QFile::rename(dir + QStringLiteral("/CD.db"), elsewhere + QStringLiteral("/CD.db")));
+    QVERIFY(QFile::link(elsewhere + QStringLiteral("/CD.db"), dir + QStringLiteral("/CD.db")));
+    {
+        // 55 CDs committed to the log, not merged, as a crash leaves them.
+        const QString cd = dir + QStringLiteral("/CD.db");
+        tables::Connection db(QFile::encodeName(cd), cd, tables::Connection::Mode::ReadWrite);
+        db.execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 55) "
+            "INSERT INTO CD SELECT 'Disco ' || i, NULL, 'Artista', '', 'N', i FROM n"));
+        db.setMergeLogOnClose(false);
+        db.close();
+    }
+    QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/CD.db-wal")));
+    const Result check = runTool({QStringLiteral("check"), dir});
+    QVERIFY2(check.exitCode == 0 && checkedCounts(check.out) == (Counts{0, 55, 0, 0}),
+             qPrintable(report(check)));
+    const Result backup = runTool({QStringLiteral("backup"), dir});
+    QVERIFY2(backup.exitCode == 0, qPrintable(report(backup)));
+    const QString made = backup.out.section(QStringLiteral("backup made in "), 1).trimmed();
+    QCOMPARE(
+        sqlfile::number(made + QStringLiteral("/CD.db"), QStringLiteral("SELECT count(*) FROM CD")),
+        55);
+    QCOMPARE(programCounts(dir), (Counts{0, 55, 0, 0}));
+}
+
+// A collection on a medium this user cannot write, whose songs are still in their log: an
+// export reads them there (through a private copy), never an empty success.
+void CrashStates::logOnAMediumThatCannotBeWritten() {
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (::getuid() == 0 && setpriv.isEmpty()) QSKIP("setpriv is needed to read as another user");
+    QTemporaryDir root;
+    ::chmod(QFile::encodeName(root.path()).constData(), 0755);
+    const QString dir = root.filePath(QStringLiteral("somente-leitura"));
+    QDir().mkpath(dir);
+    QVERIFY(runTool({QStringLiteral("create"), dir}).exitCode == 0);
+    {
+        const QString musica = dir + QStringLiteral("/Musica.db");
+        tables::Connection db(QFile::encodeName(musica), musica,
+                              tables::Connection::Mode::ReadWrite);
+        db.execute(
+            QStringLiteral("INSERT INTO Musica VALUES ('Ana', 'Disco', 'Canção 1'), "
+                           "('Ana', 'Disco', 'Canção 2')"));
+        db.setMergeLogOnClose(false);
+        db.close();
+    }
+    QVERIFY(QFileInfo::exists(dir + QStringLiteral("/Musica.db-wal")));
+    for (const QString& name : QDir(dir).entryList(QDir::Files))
+        ::chmod(QFile::encodeName(QDir(dir).filePath(name)).constData(), 0444);
+    ::chmod(QFile::encodeName(dir).constData(), 0555);
+    const QString out = root.filePath(QStringLiteral("saida"));
+    QDir().mkpath(out);
+    ::chmod(QFile::encodeName(out).constData(), 0777);
+    const Snapshot before = snapshot(dir);
+    // The superuser writes anywhere: the export runs as a user who cannot.
+    const Result exported =
+        ::getuid() == 0
+            ? runProgram(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                   QStringLiteral("--clear-groups"), QStringLiteral(TOOL_PATH),
+                                   QStringLiteral("export"), dir, out + QStringLiteral("/csv")})
+            : runTool({QStringLiteral("export"), dir, out + QStringLiteral("/csv")});
+    ::chmod(QFile::encodeName(dir).constData(), 0755);
+    QVERIFY2(exported.exitCode == 0, qPrintable(report(exported)));
+    QCOMPARE(snapshot(dir), before);
+    QCOMPARE(readAll(out + QStringLiteral("/csv/Musica.csv")),
+             QByteArray("Artista,Titulo,Musica\r\nAna,Disco,Canção 1\r\nAna,Disco,Canção 2\r\n"));
+}
+
+// A PDF that does not fit on the disk: the tool says so in the user's words and fails, and a PDF
+// that was there under that name stays as it was; nothing else is left.
+void CrashStates::printToAFullDisk() {
+    const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
+    if (prlimit.isEmpty()) QSKIP("prlimit is needed to limit the size of the files written");
+    const QString dir = folder(QStringLiteral("print"));
+    QVERIFY(runTool({QStringLiteral("demo"), dir}).exitCode == 0);
+    const QString out = folder(QStringLiteral("print-out"));
+    const QString pdf = out + QStringLiteral("/musicas.pdf");
+    QVERIFY(writeFile(pdf, "the listing printed before"));
+    // Past the limit a write fails as on a full disk (the signal that would end the process is
+    // ignored, here and in the child).
+    ::signal(SIGXFSZ, SIG_IGN);
+    const Result printed =
+        runProgram(prlimit, {QStringLiteral("--fsize=200000"), QStringLiteral(TOOL_PATH),
+                             QStringLiteral("print"), QStringLiteral("musicas"), dir, pdf});
+    ::signal(SIGXFSZ, SIG_DFL);
+    QCOMPARE(printed.exitCode, 1);
+    QVERIFY2(printed.err.contains(QStringLiteral("musicas.pdf: o disco está cheio")),
+             qPrintable(report(printed)));
+    QVERIFY2(!printed.out.contains(QStringLiteral("written")), qPrintable(report(printed)));
+    QCOMPARE(readAll(pdf), QByteArray("the listing printed before"));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("musicas.pdf")});
+}
+
+QTEST_GUILESS_MAIN(CrashStates)
+#include "tst_crashstates.moc"
