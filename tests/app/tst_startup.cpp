@@ -1,9 +1,14 @@
 // Program start: the creation order, the start-up index check, a table held by another program.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QProcess>
 
 #include "appfixture.h"
 #include "common/errorreport.h"
+#include "data/catalogue.h"
 #include "data/indexaform.h"
+#include "platform/tables/commitscheduler.h"
 #include "support/faultvfs.h"
 #include "support/sqlfile.h"
 
@@ -14,6 +19,7 @@ private slots:
     void firstStartBuildsTheIndexes();
     void oneMissingIndexRebuildsAll();
     void tableHeldByAnotherProgram();
+    void holdOutlivesADescriptorClosedElsewhere();
     void failedCommitShowsOneBoxAndTheProgramGoesOn();
     void indexesOfAnotherCollatorAreRebuilt();
 };
@@ -97,6 +103,54 @@ void Startup::tableHeldByAnotherProgram() {
     }
     holder.write("quit\n");
     QVERIFY(holder.waitForFinished(10000));
+}
+
+// Anything else in the program that opens a table file and closes it again (a file dialog
+// looking at the folder) releases SQLite's own locks on it, which belong to the process; the
+// program's hold stays, and a second copy of the program or the tables' tool is still refused.
+void Startup::holdOutlivesADescriptorClosedElsewhere() {
+    CollectionFolder folder;
+    RunningProgram program;
+    QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
+    for (const catalogue::TableEntry& table : catalogue::tableEntries())
+        ::close(::open(QFile::encodeName(table.fileName).constData(), O_RDONLY));
+    // The kernel's list of locks: this process's record locks are gone, its holds are not.
+    QFile locks(QStringLiteral("/proc/locks"));
+    QVERIFY(locks.open(QIODevice::ReadOnly));
+    const QByteArray pid = QByteArray::number(qint64(::getpid()));
+    int holds = 0, recordLocks = 0;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5 || fields[4] != pid) continue;
+        if (fields[1] == "FLOCK") ++holds;
+        if (fields[1] == "POSIX") ++recordLocks;
+    }
+    QCOMPARE(holds, 4);
+    QCOMPARE(recordLocks, 0);
+
+    const QString inUse =
+        QStringLiteral("o arquivo está em uso por outra cópia do programa ou por outro programa");
+    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
+        QProcess second;
+        second.start(QStringLiteral(CHILD_PATH), {QStringLiteral("hold"), folder.path(), table.fileName});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("error: %1: %2").arg(table.fileName, inUse));
+    }
+    QProcess tool;
+    tool.start(QStringLiteral(TOOL_PATH), {QStringLiteral("backup"), folder.path()});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 1);
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    for (const catalogue::TableEntry& table : catalogue::tableEntries())
+        QVERIFY2(said.contains(table.fileName + QStringLiteral(": ") + inUse), qPrintable(said));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("backup")));
+
+    // The program goes on writing its files.
+    addRecord(DataModule1->Artista, {{"artista", "Ana"}});
+    tables::commitAll();
+    QCOMPARE(DataModule1->Artista->RecordCount(), 1);
 }
 
 void Startup::failedCommitShowsOneBoxAndTheProgramGoesOn() {

@@ -1,6 +1,8 @@
 // The preview window and the listings, asked for through the frame's commands as a user would;
 // the window is modal, so each test acts on it from inside its modal loop.
 #include <QDialog>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -73,6 +75,7 @@ private slots:
     void zoomAndPages();
     void fitFormulas();
     void printWithoutPrinterSaysSoAndStaysOpen();
+    void pdfIsSavedOutsideTheCollection();
     void nextListingStartsAfresh();
     void listingsLeaveTheTablesAsPrintingWould();
     void loansInTheTableOrderUntilTheReturnWindow();
@@ -179,6 +182,38 @@ void PrevFormTest::printWithoutPrinterSaysSoAndStaysOpen() {
     QCOMPARE(zoom, 110);
     QCOMPARE(boxes.texts().size(), 1);
     QVERIFY(boxes.texts().front().contains(QStringLiteral("impressora")));
+}
+
+// The PDF button's dialog starts in the user's documents folder, or home where there is none,
+// never in the collection's folder (whose files it would look into); the PDF is written whole.
+void PrevFormTest::pdfIsSavedOutsideTheCollection() {
+    Collected p(kCds);
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QString startedIn;
+    const QString pdf = home.filePath(QStringLiteral("cds.pdf"));
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        answer.stop();
+        startedIn = dialog->directory().absolutePath();
+        dialog->selectFile(pdf);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    withPreview(FormPrincipal->CD2, [&](Preview& v) {
+        answer.start();
+        v.click("BitBtn5");
+    });
+    qputenv("HOME", savedHome);
+    QCOMPARE(startedIn, QDir(home.path()).absolutePath());
+    QVERIFY(startedIn != QDir::currentPath());
+    QFile written(pdf);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(5), QByteArray("%PDF-"));
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cds.pdf"});
 }
 
 // Closed with its close button, as "Termina"; the next listing opens at zoom 100 with the new

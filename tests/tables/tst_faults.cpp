@@ -70,6 +70,7 @@ private slots:
     void failedIndexChangeThenNextAndDelete();
     void failedIndexBuildKeepsTheOldIndex();
     void fullDiskDuringABulkRewrite();
+    void damagedPageReportedInWords();
 };
 
 void Faults::failedCommitReportedOnceAndSettled() {
@@ -317,6 +318,39 @@ void Faults::fullDiskDuringABulkRewrite() {
     QCOMPARE(rewritten, 2000);
     table->Close();
     QCOMPARE(committedNames(fixture.path()).size(), 2000);
+}
+
+// A page damaged after the file was opened without fault (the inspection reads the header and
+// the schema, not every page): the walk that meets it says so in the user's words, as `check`
+// does, not in SQLite's.
+void Faults::damagedPageReportedInWords() {
+    TableFixture fixture;
+    {
+        auto table = fixture.open();
+        table->Close();
+    }
+    sqlfile::run(fixture.path(),
+                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < 2000) INSERT INTO Pessoas SELECT 'N' || i, 'C', NULL "
+                                "FROM n"));
+    const qint64 root = sqlfile::number(
+        fixture.path(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'inome'"));
+    const qint64 pageSize = sqlfile::number(fixture.path(), QStringLiteral("PRAGMA page_size"));
+    {
+        QFile file(fixture.path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek((root - 1) * pageSize));
+        QCOMPARE(file.write(QByteArray(int(pageSize), '\x55')), pageSize);
+    }
+    auto table = fixture.open(true, false);
+    QString said;
+    try {
+        table->SetIndexName(QStringLiteral("inome"));
+        table->First();
+    } catch (const TableError& error) {
+        said = error.message();
+    }
+    QCOMPARE(said, QStringLiteral("Pessoas.db: o arquivo está danificado"));
 }
 
 QTEST_GUILESS_MAIN(Faults)

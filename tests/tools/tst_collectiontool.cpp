@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "data/catalogue.h"
+#include "data/collectionbackup.h"
+#include "platform/files/filehold.h"
 #include "data/datamodule.h"
 #include "platform/tables/collation.h"
 #include "platform/tables/filecheck.h"
@@ -111,6 +113,8 @@ class TestCollectionTool : public QObject {
     void restoreIsRefused_data();
     void restoreIsRefused();
     void newestFiveBackupsKept();
+    void backupTakesThePlaceOfOneCutShort();
+    void twoBackupsInOneSecond();
 };
 
 void TestCollectionTool::demoIsASmallRealisticCollection() {
@@ -363,6 +367,12 @@ void TestCollectionTool::backupThenRestoreGivesTheSameRecords() {
     // before is itself a backup, with the new artist.
     const Result restore = runTool({QStringLiteral("restore"), dir, QFileInfo(made).fileName()});
     QVERIFY2(restore.exitCode == 0, qPrintable(report(restore)));
+    // Nothing left beside the files, which keep their logs as the program keeps them.
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"Artista.DB", "CD.db", "Musica.db", "Retirada.DB"}));
+    for (const catalogue::TableEntry& table : catalogue::tableEntries())
+        QCOMPARE(query(QDir(dir).filePath(table.fileName), QStringLiteral("PRAGMA journal_mode")),
+                 QStringLiteral("wal"));
     const QString after = scratch_.filePath(QStringLiteral("restore-after"));
     QVERIFY(run({QStringLiteral("export"), dir, after}));
     QVERIFY(csvFiles(after) == csvFiles(original));
@@ -454,6 +464,51 @@ void TestCollectionTool::newestFiveBackupsKept() {
                                       .arg(QDir(other).canonicalPath())),
              qPrintable(report(blocked)));
     QCOMPARE(snapshot(other), before);
+}
+
+// What a killed backup left (its provisional folder, under today's name or the name an earlier
+// version gave it) is removed by the next backup; a provisional folder that a backup at work
+// holds is left to it.
+void TestCollectionTool::backupTakesThePlaceOfOneCutShort() {
+    const QString dir = demo(QStringLiteral("cut-short"));
+    const QDir backups(dir + QStringLiteral("/backup"));
+    for (const char* left : {".parcial-Ab12Cd", "2025-03-07-154210.parcial", ".parcial-AtWork"}) {
+        QVERIFY(QDir().mkpath(backups.filePath(QLatin1String(left))));
+        QVERIFY(writeFile(backups.filePath(QLatin1String(left)) + QStringLiteral("/Musica.db"),
+                          QByteArray(4096, 'x')));
+    }
+    const files::FileHold atWork = files::FileHold::take(
+        QFile::encodeName(backups.filePath(QStringLiteral(".parcial-AtWork"))),
+        files::FileHold::Kind::Exclusive);
+    QVERIFY(atWork.held());
+    const Result backup = runTool({QStringLiteral("backup"), dir});
+    QVERIFY2(backup.exitCode == 0, qPrintable(report(backup)));
+    QStringList left = backups.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(left.front(), QStringLiteral(".parcial-AtWork"));
+    QVERIFY(collectionbackup::isBackupName(left.back()));
+}
+
+// Two backups made in the same second both succeed, under two names, also where a backup of
+// that second was killed before.
+void TestCollectionTool::twoBackupsInOneSecond() {
+    const QString dir = folder(QStringLiteral("same-second"));
+    KeepWorkingDirectory keep;
+    QDir::setCurrent(dir);
+    const QDateTime when(QDate(2026, 12, 13), QTime(10, 20, 30));
+    QVERIFY(QDir().mkpath(QStringLiteral("backup/2026-12-13-102030.parcial")));
+    QVERIFY(writeFile(QStringLiteral("backup/2026-12-13-102030.parcial/Artista.DB"), "x"));
+    const auto copy = [](const catalogue::TableEntry&, const QByteArray& target) {
+        QFile file(QFile::decodeName(target));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    };
+    const QString first = collectionbackup::make(copy, when);
+    const QString second = collectionbackup::make(copy, when);
+    QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("2026-12-13-102030"));
+    QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("2026-12-13-102030-2"));
+    QCOMPARE(QDir(second).entryList(QDir::Files).size(), 4);
+    QCOMPARE(QDir(QStringLiteral("backup")).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{"2026-12-13-102030", "2026-12-13-102030-2"}));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionTool)

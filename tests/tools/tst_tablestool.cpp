@@ -1,6 +1,7 @@
 // The table-files tool as a user runs it: a separate process on a folder, judged by its exit
 // status, its words and what it leaves on disk.
 #include <dirent.h>
+#include <ftw.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -91,8 +92,11 @@ class ByteNamedFolder {
         : path_(QFile::encodeName(QDir(parent).canonicalPath()) + '/' + name),
           made_(::mkdir(path_.constData(), 0755) == 0) {}
     ~ByteNamedFolder() {
-        for (const auto& entry : snapshot(path_)) ::unlink((path_ + '/' + entry.first).constData());
-        ::rmdir(path_.constData());
+        // Everything under it, deepest first, by the names' own bytes.
+        ::nftw(
+            path_.constData(),
+            [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
+            16, FTW_DEPTH | FTW_PHYS);
     }
     ByteNamedFolder(const ByteNamedFolder&) = delete;
     ByteNamedFolder& operator=(const ByteNamedFolder&) = delete;
@@ -217,6 +221,7 @@ class TestTablesTool : public QObject {
     void checkJudgesIndexDefinitions_data();
     void checkJudgesIndexDefinitions();
     void createAndCheckAFolderNamedInAnotherEncoding();
+    void everyCommandTakesFolderNamesAsBytes();
     void usage_data();
     void usage();
 };
@@ -877,6 +882,42 @@ void TestTablesTool::createAndCheckAFolderNamedInAnotherEncoding() {
     QVERIFY2(missing.err.contains(
                  tables::filemessages::missing(QStringLiteral("CD.db"), QFile::decodeName(folder))),
              qPrintable(report(missing)));
+}
+
+// Folders and files whose names are not UTF-8 (Latin-1 here), for every command that names one.
+void TestTablesTool::everyCommandTakesFolderNamesAsBytes() {
+    QTemporaryDir dir;
+    const ByteNamedFolder parent(dir.path(), "pasta\xe7");
+    QVERIFY(parent.made());
+    const QByteArray collection = parent.path() + "/cole\xe7\xe3o";
+    const QByteArray copies = parent.path() + "/c\xf3pias";
+    const QByteArray other = parent.path() + "/destino\xe9";
+    const auto ran = [](const QList<QByteArray>& arguments) {
+        const Result result = runToolWithBytes(arguments);
+        if (result.exitCode != 0) qWarning("%s", qPrintable(report(result)));
+        return result.exitCode == 0;
+    };
+    const auto exists = [](const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; };
+    QVERIFY(ran({"demo", collection}));
+    QVERIFY(ran({"export", collection, copies}));
+    QVERIFY(exists(copies + "/Musica.csv"));
+    QVERIFY(::mkdir(other.constData(), 0755) == 0);
+    QVERIFY(ran({"create", other}));
+    QVERIFY(ran({"import", other, copies}));
+    const Result checked = runToolWithBytes({"check", other});
+    QVERIFY2(checked.out.contains(QStringLiteral("Musica.db: 3000 records")), qPrintable(report(checked)));
+    QVERIFY(ran({"backup", collection}));
+    DIR* backups = ::opendir((collection + "/backup").constData());
+    QVERIFY(backups);
+    QByteArray backup;
+    while (const dirent* entry = ::readdir(backups))
+        if (entry->d_name[0] != '.') backup = entry->d_name;
+    ::closedir(backups);
+    QVERIFY(!backup.isEmpty());
+    QVERIFY(ran({"restore", collection, backup}));
+    QVERIFY(ran({"restore", other, collection + "/backup/" + backup}));
+    QVERIFY(ran({"print", "cd", collection, parent.path() + "/listagem\xe7.pdf"}));
+    QVERIFY(exists(parent.path() + "/listagem\xe7.pdf"));
 }
 
 void TestTablesTool::usage_data() {
