@@ -208,7 +208,8 @@ class CrashStates : public QObject {
     void demoOnADiskThatFills();
     void logBesideALinkedFile();
     void logOnAMediumThatCannotBeWritten();
-    void printToAFullDisk();
+    void outputsToAFullDisk_data();
+    void outputsToAFullDisk();
 };
 
 // A kill at any moment of an import leaves the four files as they were or all four with the
@@ -445,30 +446,44 @@ void CrashStates::logOnAMediumThatCannotBeWritten() {
              QByteArray("Artista,Titulo,Musica\r\nAna,Disco,Canção 1\r\nAna,Disco,Canção 2\r\n"));
 }
 
-// A PDF that does not fit on the disk: the tool says so in the user's words and fails, and a PDF
-// that was there under that name stays as it was; nothing else is left.
-void CrashStates::printToAFullDisk() {
+// An output that does not fit on the disk: the tool says so in the user's words and fails, a
+// file that was there under that name stays as it was, and nothing else is left.
+void CrashStates::outputsToAFullDisk_data() {
+    QTest::addColumn<QStringList>("command");  // %DIR% the collection, %OUT% the output folder
+    QTest::addColumn<QString>("target");       // the file that does not fit
+    QTest::addColumn<QByteArray>("there");     // what was there under its name before, if any
+    QTest::newRow("print over a PDF")
+        << QStringList{"print", "musicas", "%DIR%", "%OUT%/musicas.pdf"}
+        << QStringLiteral("musicas.pdf") << QByteArray("the listing printed before");
+    QTest::newRow("export") << QStringList{"export", "%DIR%", "%OUT%"}
+                            << QStringLiteral("Musica.csv") << QByteArray();
+}
+
+void CrashStates::outputsToAFullDisk() {
+    QFETCH(QStringList, command);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, there);
     const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
     if (prlimit.isEmpty()) QSKIP("prlimit is needed to limit the size of the files written");
-    const QString dir = folder(QStringLiteral("print"));
+    const QString dir = folder(QStringLiteral("full"));
     QVERIFY(runTool({QStringLiteral("demo"), dir}).exitCode == 0);
-    const QString out = folder(QStringLiteral("print-out"));
-    const QString pdf = out + QStringLiteral("/musicas.pdf");
-    QVERIFY(writeFile(pdf, "the listing printed before"));
+    const QString out = folder(QStringLiteral("full-out"));
+    if (!there.isEmpty()) QVERIFY(writeFile(out + QLatin1Char('/') + target, there));
+    const Snapshot before = snapshot(out);
+    command.replaceInStrings(QStringLiteral("%DIR%"), dir);
+    command.replaceInStrings(QStringLiteral("%OUT%"), out);
     // Past the limit a write fails as on a full disk (the signal that would end the process is
-    // ignored, here and in the child).
+    // ignored, here and so in the child).
     ::signal(SIGXFSZ, SIG_IGN);
-    const Result printed =
-        runProgram(prlimit, {QStringLiteral("--fsize=200000"), QStringLiteral(TOOL_PATH),
-                             QStringLiteral("print"), QStringLiteral("musicas"), dir, pdf});
+    const Result written = runProgram(
+        prlimit,
+        QStringList{QStringLiteral("--fsize=100000"), QStringLiteral(TOOL_PATH)} + command);
     ::signal(SIGXFSZ, SIG_DFL);
-    QCOMPARE(printed.exitCode, 1);
-    QVERIFY2(printed.err.contains(QStringLiteral("musicas.pdf: o disco está cheio")),
-             qPrintable(report(printed)));
-    QVERIFY2(!printed.out.contains(QStringLiteral("written")), qPrintable(report(printed)));
-    QCOMPARE(readAll(pdf), QByteArray("the listing printed before"));
-    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("musicas.pdf")});
+    QCOMPARE(written.exitCode, 1);
+    QVERIFY2(written.err.contains(target + QStringLiteral(": o disco está cheio")),
+             qPrintable(report(written)));
+    QVERIFY2(written.out.isEmpty(), qPrintable(report(written)));
+    QVERIFY2(snapshot(out) == before, qPrintable(changes(before, snapshot(out))));
 }
 
 QTEST_GUILESS_MAIN(CrashStates)
