@@ -1,8 +1,6 @@
 // The checks of one table file (see checkTableFile).
 #include "tablecheck.h"
 
-#include <sqlite3.h>
-
 #include <QFile>
 #include <memory>
 

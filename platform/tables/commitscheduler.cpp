@@ -110,10 +110,12 @@ void setErrorHandler(std::function<void(const TableError&)> handler) {
 }
 
 void report(const TableError& error) {
-    if (state().onError)
+    if (state().onError) {
         state().onError(error);
-    else
+    } else {
         qWarning("%s", qPrintable(error.message()));
+        writeDetail(error);
+    }
 }
 
 }  // namespace tables::commitscheduler

@@ -86,6 +86,9 @@ public:
     // and count is stale, the users are told, and the next write starts a new transaction.
     void commit();
     bool inTransaction() const { return inTransaction_; }
+    // Rolls the gathering transaction back, for a write that could not be undone by itself; a
+    // rollback that fails too is written to the standard error.
+    void abandon() { rollBackTransaction(); }
     // Runs a command of this file's (pragma, DDL, savepoint), settling a rolled-back transaction
     // when it fails.
     void run(const QString& sql);

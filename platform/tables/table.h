@@ -164,6 +164,7 @@ private:
     // Forgets the values of an edit or insert.
     void clearEditBuffer();
     void writeRecord();
+    void takeOut(std::int64_t rowid);
     void dropRecord();
     void bindEditValues(Statement& statement) const;
     void updateRecord();

@@ -1,7 +1,6 @@
 // Changing a table: the edit buffer, settling, posting, cancelling and deleting.
 #include <QDate>
 #include <QStringList>
-
 #include <algorithm>
 
 #include "datasource.h"
@@ -19,9 +18,8 @@ QString cutToWidth(const QString& text, int width) {
     qsizetype i = 0;
     for (int count = 0; i < text.size(); ++count) {
         if (count == width) return text.left(i);
-        i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                 ? 2
-                 : 1;
+        i += (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2
+                                                                                                : 1;
     }
     return text;
 }
@@ -60,8 +58,8 @@ QString Table::fieldText(const Field& field) const {
 bool Table::fieldIsNull(const Field& field) const {
     const size_t position = size_t(field.position());
     if (state_ == TableState::Edit || state_ == TableState::Insert)
-        return editNulls_[position] || (field.DataType() == FieldType::Text &&
-                                        editValues_[position].isEmpty());
+        return editNulls_[position] ||
+               (field.DataType() == FieldType::Text && editValues_[position].isEmpty());
     if (!Active() || !hasCurrent_) return true;
     const int column = fieldColumns_[position];
     return current_.nulls[size_t(column)] || current_.value(column).empty();
@@ -215,7 +213,8 @@ void Table::updateRecord() {
     QStringList assignments;
     for (size_t position = 0; position < fields_.size(); ++position)
         if (editSet_[position])
-            assignments << quotedIdentifier(file_->columns()[size_t(fieldColumns_[position])].name) +
+            assignments << quotedIdentifier(
+                               file_->columns()[size_t(fieldColumns_[position])].name) +
                                QStringLiteral(" = ?");
     SharedFile::Lease update = file_->statement(
         QStringLiteral("UPDATE ") + quotedIdentifier(file_->sqlTable()) + QStringLiteral(" SET ") +
@@ -236,27 +235,23 @@ void Table::writeRecord() {
     file_->beginWrite();
     const bool aheadValid = ahead_.generation == file_->generation();
     if (state_ == TableState::Insert) {
-        // The record is stored and read back whole, or not stored at all: a post that fails
-        // here leaves the table inserting, its values kept, so that the user can save again.
-        RawRow stored;
         {
-            Transaction post(file_->connection(), Transaction::Kind::Savepoint,
-                             QStringLiteral("post"));
-            try {
-                {
-                    SharedFile::Lease insert = file_->statement(insertSql_);
-                    bindEditValues(*insert);
-                    insert->run();
-                }
-                if (!readRow(file_->connection().lastInsertRowid(), stored))
-                    throw TableError(file_->label() + QStringLiteral(": Record/Key deleted"));
-                post.commit();
-            } catch (...) {
-                file_->wrote();
-                throw;
-            }
+            SharedFile::Lease insert = file_->statement(insertSql_);
+            bindEditValues(*insert);
+            insert->run();
         }
+        const std::int64_t rowid = file_->connection().lastInsertRowid();
         file_->wrote();
+        // The table stays inserting, its values kept, unless the record is stored and read back
+        // whole: a post that fails here takes its record out again.
+        RawRow stored;
+        try {
+            if (!readRow(rowid, stored))
+                throw TableError(file_->label() + QStringLiteral(": Record/Key deleted"));
+        } catch (...) {
+            takeOut(rowid);
+            throw;
+        }
         file_->countChanged(+1);
         current_ = std::move(stored);
         hasCurrent_ = true;
@@ -280,6 +275,21 @@ void Table::writeRecord() {
     eof_ = bof_ = false;
     setState(TableState::Browse);
     notifyDataSetChanged();
+}
+
+// Takes a record just inserted out again. Should that fail too, the file's pending transaction
+// is rolled back whole rather than keep a record the table does not know it stored.
+void Table::takeOut(std::int64_t rowid) {
+    if (!file_->inTransaction()) return;
+    try {
+        SharedFile::Lease remove = file_->statement(deleteSql_);
+        remove->bindInt(1, rowid);
+        remove->run();
+        file_->wrote();
+    } catch (const TableError& failure) {
+        writeDetail(failure);
+        file_->abandon();
+    }
 }
 
 void Table::Delete() {

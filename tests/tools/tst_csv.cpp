@@ -1,6 +1,5 @@
 // The CSV reader, and the checks of sonorelo-tables' import, run in process: what the reader
 // takes for a record and on which line, and the message that refuses a file.
-#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +11,8 @@
 
 #include "data/catalogue.h"
 #include "platform/tables/collation.h"
+#include "platform/tables/connection.h"
+#include "platform/tables/tableerror.h"
 #include "tools/console.h"
 #include "tools/csv.h"
 
@@ -56,27 +57,22 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 // would drop a U+FEFF beginning a value.
 QByteArray stored(const QString& path, const QString& table) {
     QByteArray all;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* rows = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-        SQLITE_OK) {
-        tables::registerCollation(db);
-        const QByteArray sql = "SELECT * FROM " + table.toUtf8() + " ORDER BY rowid";
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &rows, nullptr) == SQLITE_OK) {
-            for (int record = 0; sqlite3_step(rows) == SQLITE_ROW; ++record) {
-                if (record > 0) all += '\n';
-                for (int c = 0; c < sqlite3_column_count(rows); ++c) {
-                    if (c > 0) all += '|';
-                    all += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(rows, c)),
-                                      sqlite3_column_bytes(rows, c));
-                }
+    try {
+        const tables::Connection db(QFile::encodeName(path), path,
+                                    tables::Connection::Mode::ReadWrite);
+        tables::Statement rows =
+            db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        for (int record = 0; rows.step(); ++record) {
+            if (record > 0) all += '\n';
+            for (int c = 0; c < rows.columnCount(); ++c) {
+                if (c > 0) all += '|';
+                const std::string_view text = rows.columnText(c);
+                all += QByteArray(text.data(), qsizetype(text.size()));
             }
-        } else {
-            all = "cannot read: " + QByteArray(sqlite3_errmsg(db));
         }
+    } catch (const tables::TableError& error) {
+        all = "cannot read: " + error.message().toUtf8();
     }
-    sqlite3_finalize(rows);
-    sqlite3_close(db);
     return all;
 }
 
