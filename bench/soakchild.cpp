@@ -109,34 +109,6 @@ QString asciiCaseVariant(names::Rng& rng, const QString& text) {
     return variant;
 }
 
-// The cascades as the register windows hand them to registers/cascade.h: the CDs and songs of
-// an artist, walked in `walkIndex` order and found through the table's artist index; the songs
-// of a CD, walked in imusica order and found through iartistatitulo.
-cascade::Cascade artistRecords(const char* walkIndex, const QString& name) {
-    cascade::Cascade records;
-    records.walkIndex = QLatin1String(walkIndex);
-    records.keyIndex = QStringLiteral("iartista");
-    records.match = {{QStringLiteral("artista"), name}};
-    return records;
-}
-
-cascade::Cascade artistRenamed(const char* walkIndex, const QString& oldName,
-                               const QString& newName) {
-    cascade::Cascade renamed = artistRecords(walkIndex, oldName);
-    renamed.field = QStringLiteral("artista");
-    renamed.value = newName;
-    return renamed;
-}
-
-cascade::Cascade songsRetitled(const QString& oldArtist, const QString& oldTitle,
-                               const QString& newTitle) {
-    return {QStringLiteral("imusica"),
-            QStringLiteral("iartistatitulo"),
-            {{QStringLiteral("artista"), oldArtist}, {QStringLiteral("titulo"), oldTitle}},
-            QStringLiteral("titulo"),
-            newTitle};
-}
-
 // The order in which the child made its records of one kind ("c12" before "c103"), which is
 // the order of their row ids and so the order of records with equal keys in an index.
 int madeAt(const QString& id) { return id.mid(1).toInt(); }
@@ -698,9 +670,9 @@ bool Soak::renameArtist() {
           std::move(changes));
 
     update(artists_, *artist, Values{after});
-    cascade::rewrite(*cds_.table, artistRenamed("ititulo", before, after));
+    cascade::rewrite(*cds_.table, cascade::artistRenamed("ititulo", before, after));
     expectLeftAtEnd(cds_, "ititulo");
-    cascade::rewrite(*songs_.table, artistRenamed("imusica", before, after));
+    cascade::rewrite(*songs_.table, cascade::artistRenamed("imusica", before, after));
     expectLeftAtEnd(songs_, "imusica");
     return true;
 }
@@ -722,9 +694,9 @@ bool Soak::deleteArtist() {
           std::move(changes));
 
     remove(artists_, *artist);
-    cascade::remove(*cds_.table, artistRecords("ititulo", name));
+    cascade::remove(*cds_.table, cascade::artistRecords("ititulo", name));
     expectLeftAtEnd(cds_, "ititulo");
-    cascade::remove(*songs_.table, artistRecords("imusica", name));
+    cascade::remove(*songs_.table, cascade::artistRecords("imusica", name));
     expectLeftAtEnd(songs_, "imusica");
     return true;
 }
@@ -761,7 +733,7 @@ bool Soak::editCD() {
           std::move(changes));
 
     update(cds_, *cd, after);
-    cascade::rewrite(*songs_.table, songsRetitled(before[artist], before[title], after[title]));
+    cascade::rewrite(*songs_.table, cascade::songsRetitled(before[artist], before[title], after[title]));
     expectLeftAtEnd(songs_, "imusica");
     return true;
 }

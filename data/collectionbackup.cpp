@@ -5,16 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/files/atomicfile.h"
 #include "platform/files/filehold.h"
+#include "platform/files/paths.h"
 #include "platform/tables/tableerror.h"
 
 namespace collectionbackup {
@@ -84,13 +84,6 @@ void removeAbandoned(const QByteArray& root) {
     for (const QByteArray& path : abandoned) QDir(QFile::decodeName(path)).removeRecursively();
 }
 
-void syncFolder(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 QString folderName(const QDateTime& when) {
@@ -133,7 +126,7 @@ QString make(const CopyOne& copy, const QDateTime& when, const QString& spare) {
     try {
         for (const catalogue::TableEntry& table : catalogue::tableEntries())
             copy(table, provisional + '/' + QFile::encodeName(table.fileName));
-        syncFolder(provisional);
+        files::syncFolder(provisional);
         // Two backups in the same second get the later one a number; the name is taken in one
         // step, so that two backups made at once never take the same.
         for (int n = 1;; ++n) {
@@ -143,7 +136,7 @@ QString make(const CopyOne& copy, const QDateTime& when, const QString& spare) {
             if (errno != EEXIST && errno != ENOTEMPTY)
                 throw tables::TableError(folderFailure(finished, errno));
         }
-        syncFolder(root);
+        files::syncFolder(root);
     } catch (const tables::TableError& error) {
         QDir(QFile::decodeName(provisional)).removeRecursively();
         throw failed(error.message());

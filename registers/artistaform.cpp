@@ -15,25 +15,6 @@ QString artistName() {
     return DataModule1->Artista->FieldByName(QStringLiteral("artista")).AsString();
 }
 
-// The records of CD or Musica whose artist equals `name` under the A-to-Z fold, walked in
-// `walkIndex` order (which holds no artist, so rewriting one never moves it in the walk) and
-// found through the table's artist index.
-cascade::Cascade artistRecords(const char* walkIndex, const QString& name) {
-    cascade::Cascade records;
-    records.walkIndex = QLatin1String(walkIndex);
-    records.keyIndex = QStringLiteral("iartista");
-    records.match = {{QStringLiteral("artista"), name}};
-    return records;
-}
-
-cascade::Cascade artistRenamed(const char* walkIndex, const QString& oldName,
-                               const QString& newName) {
-    cascade::Cascade renamed = artistRecords(walkIndex, oldName);
-    renamed.field = QStringLiteral("artista");
-    renamed.value = newName;
-    return renamed;
-}
-
 }  // namespace
 
 TArtistaForm::TArtistaForm(QWidget* parent)
@@ -165,11 +146,13 @@ void TArtistaForm::postKeepingTheEntry(State saving) {
 }
 
 void TArtistaForm::renameCascade(const QString& savedName) {
-    cascade::rewrite(*DataModule1->CD, artistRenamed("ititulo", ArtistaAnterior, savedName));
-    cascade::rewrite(*DataModule1->Musica, artistRenamed("imusica", ArtistaAnterior, savedName));
+    cascade::rewrite(*DataModule1->CD,
+                     cascade::artistRenamed("ititulo", ArtistaAnterior, savedName));
+    cascade::rewrite(*DataModule1->Musica,
+                     cascade::artistRenamed("imusica", ArtistaAnterior, savedName));
 }
 
 void TArtistaForm::deleteCascade() {
-    cascade::remove(*DataModule1->CD, artistRecords("ititulo", ArtistaAnterior));
-    cascade::remove(*DataModule1->Musica, artistRecords("imusica", ArtistaAnterior));
+    cascade::remove(*DataModule1->CD, cascade::artistRecords("ititulo", ArtistaAnterior));
+    cascade::remove(*DataModule1->Musica, cascade::artistRecords("imusica", ArtistaAnterior));
 }

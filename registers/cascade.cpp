@@ -81,4 +81,27 @@ void remove(tables::Table& table, const Cascade& cascade) {
     endOfWalk(table, cascade.walkIndex);
 }
 
+Cascade artistRecords(const char* walkIndex, const QString& name) {
+    Cascade records;
+    records.walkIndex = QLatin1String(walkIndex);
+    records.keyIndex = QStringLiteral("iartista");
+    records.match = {{QStringLiteral("artista"), name}};
+    return records;
+}
+
+Cascade artistRenamed(const char* walkIndex, const QString& oldName, const QString& newName) {
+    Cascade renamed = artistRecords(walkIndex, oldName);
+    renamed.field = QStringLiteral("artista");
+    renamed.value = newName;
+    return renamed;
+}
+
+Cascade songsRetitled(const QString& oldArtist, const QString& oldTitle, const QString& newTitle) {
+    return {QStringLiteral("imusica"),
+            QStringLiteral("iartistatitulo"),
+            {{QStringLiteral("artista"), oldArtist}, {QStringLiteral("titulo"), oldTitle}},
+            QStringLiteral("titulo"),
+            newTitle};
+}
+
 }  // namespace cascade

@@ -33,6 +33,15 @@ struct Cascade {
     QString value;             // its new value
 };
 
+// The cascades the register windows run, here so that whatever runs them runs the same ones:
+// the CDs or songs of an artist, walked in `walkIndex` order (which holds no artist, so
+// rewriting one never moves it in the walk) and found through the table's artist index,
+// deleted or given a new artist; the songs of a CD, walked in imusica order and found through
+// iartistatitulo, given a new title.
+Cascade artistRecords(const char* walkIndex, const QString& name);
+Cascade artistRenamed(const char* walkIndex, const QString& oldName, const QString& newName);
+Cascade songsRetitled(const QString& oldArtist, const QString& oldTitle, const QString& newTitle);
+
 // The loops as the windows state them: First, then to the end, rewriting (Edit, set, moving on
 // posts) or deleting (the record that takes a deleted one's place is examined next).
 void rewriteByWalk(tables::Table& table, const Cascade& cascade);

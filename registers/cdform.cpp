@@ -210,12 +210,8 @@ void TCDForm::showStillPending(bool noted) {
 // saved title. The stated loop walks imusica from its first record; the fast form visits only
 // the songs iartistatitulo finds for the old pair and leaves Musica where the walk would.
 void TCDForm::songTitleCascade(const QString& savedTitle) {
-    cascade::rewrite(*DataModule1->Musica, {QStringLiteral("imusica"),
-                                            QStringLiteral("iartistatitulo"),
-                                            {{QStringLiteral("artista"), ArtistaAnteriorCD},
-                                             {QStringLiteral("titulo"), TituloAnteriorCD}},
-                                            QStringLiteral("titulo"),
-                                            savedTitle});
+    cascade::rewrite(*DataModule1->Musica,
+                     cascade::songsRetitled(ArtistaAnteriorCD, TituloAnteriorCD, savedTitle));
 }
 
 void TCDForm::BitBtn6Click() {

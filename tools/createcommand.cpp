@@ -5,10 +5,10 @@
 #include <QStringList>
 
 #include "console.h"
-#include "tablefiles.h"
 #include "data/catalogue.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
+#include "tablefiles.h"
 
 namespace tablestool {
 
@@ -20,11 +20,8 @@ int createCommand(const QByteArray& folderPath) {
     // it was.
     const QStringList inTheWay = tableFilesInTheWay();
     if (!inTheWay.isEmpty()) {
-        printErr(QStringLiteral("sonorelo-tables: %1 %2 in %3; nothing was created")
-                     .arg(inTheWay.join(QStringLiteral(", ")),
-                          inTheWay.size() == 1 ? QStringLiteral("exists already")
-                                               : QStringLiteral("exist already"),
-                          folder));
+        printErr(QStringLiteral("sonorelo-tables: ") + inTheWayText(inTheWay, folder) +
+                 QStringLiteral("; nothing was created"));
         return kProblems;
     }
 

@@ -126,11 +126,7 @@ void moveIntoPlace(const QByteArray& work) {
             moved << name;
         }
     }
-    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    files::syncFolder(".");
 }
 
 }  // namespace
@@ -142,12 +138,8 @@ int demoCommand(const QByteArray& folder) {
     const QString refusal = QStringLiteral("no demo was written");
     const QStringList inTheWay = tableFilesInTheWay();
     if (!inTheWay.isEmpty()) {
-        printErr(QStringLiteral("sonorelo-tables: %1 %2 in %3; ")
-                     .arg(inTheWay.join(QStringLiteral(", ")),
-                          inTheWay.size() == 1 ? QStringLiteral("exists already")
-                                               : QStringLiteral("exist already"),
-                          shownFolder()) +
-                 refusal);
+        printErr(QStringLiteral("sonorelo-tables: ") + inTheWayText(inTheWay, shownFolder()) +
+                 QStringLiteral("; ") + refusal);
         return kProblems;
     }
     removeAbandonedWork();

@@ -1,10 +1,10 @@
 // import DIR IN: records from CSV files (as export writes them) appended to the tables, each
 // value checked first; the first problem refuses the whole import.
 #include <QDate>
-#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cerrno>
 
 #include "collectionwriter.h"
 #include "console.h"
@@ -173,7 +173,8 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
         }
         if (error != 0) {
             printErr(QStringLiteral("sonorelo-tables: ") +
-                     files::failure(files::shownPath(path), error) + QStringLiteral("; ") + refusal);
+                     files::failure(files::shownPath(path), error) + QStringLiteral("; ") +
+                     refusal);
             return kProblems;
         }
         sources.push_back({&table, files::shownPath(path), bytes});

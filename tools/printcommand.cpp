@@ -7,12 +7,12 @@
 #include "console.h"
 #include "platform/files/atomicfile.h"
 #include "platform/files/systemwords.h"
-#include "platform/tables/tableerror.h"
-#include "tablefiles.h"
 #include "platform/reporting/report.h"
 #include "platform/tables/datasource.h"
 #include "platform/tables/table.h"
+#include "platform/tables/tableerror.h"
 #include "reports/listingdesigns.h"
+#include "tablefiles.h"
 
 namespace tablestool {
 

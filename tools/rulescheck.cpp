@@ -15,19 +15,6 @@ constexpr int kBatch = 10000;
 // Records breaking the rules named in the problem; the rest are counted.
 constexpr int kShown = 5;
 
-std::vector<QStringList> rowsOf(const tables::Connection& db, const QString& sql,
-                                const QString& parameter = {}) {
-    tables::Statement statement = db.prepare(sql);
-    if (!parameter.isNull()) statement.bindText(1, parameter);
-    std::vector<QStringList> rows;
-    while (statement.step()) {
-        QStringList row;
-        for (int c = 0; c < statement.columnCount(); ++c) row << statement.columnString(c);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 QString errorList(const QStringList& shown, qint64 total) {
     QString text = shown.join(QStringLiteral("; "));
     if (total > shown.size()) text += QStringLiteral(" (and %1 more)").arg(total - shown.size());
@@ -38,15 +25,15 @@ QString errorList(const QStringList& shown, qint64 total) {
 
 QStringList brokenRules(const tables::Connection& view, const QByteArray& path,
                         tables::Connection::Mode mode, const QString& sqlTable) {
-    const auto definition = rowsOf(
-        view, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"),
-        sqlTable);
+    const auto definition = view.rows(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"),
+        {sqlTable});
     const QString sql = definition.empty() ? QString() : definition.front().value(0);
     const qsizetype open = sql.indexOf(QLatin1Char('('));
     if (open < 0) return {};
     QStringList columns;
     for (const QStringList& column :
-         rowsOf(view, QStringLiteral("SELECT name FROM pragma_table_info(?1)"), sqlTable))
+         view.rows(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {sqlTable}))
         columns << tables::quotedIdentifier(column.value(0));
     const QString list = columns.join(QStringLiteral(", "));
     const QString source = QStringLiteral("f.") + tables::quotedIdentifier(sqlTable);

@@ -154,16 +154,7 @@ class FileCheck {
     }
 
     std::vector<QStringList> query(const QString& sql, const QString& parameter = {}) {
-        tables::Statement statement = db_.prepare(sql);
-        if (!parameter.isNull()) statement.bindText(1, parameter);
-        std::vector<QStringList> rows;
-        while (statement.step()) {
-            QStringList row;
-            for (int c = 0; c < statement.columnCount(); ++c)
-                row << (statement.columnIsNull(c) ? QString() : statement.columnString(c));
-            rows.push_back(row);
-        }
-        return rows;
+        return db_.rows(sql, parameter.isNull() ? QStringList() : QStringList{parameter});
     }
 
     std::optional<tables::FileStamp> readStamp() {

@@ -101,6 +101,14 @@ QStringList tableFilesInTheWay() {
     return inTheWay;
 }
 
+QString inTheWayText(const QStringList& inTheWay, const QString& folder) {
+    return QStringLiteral("%1 %2 in %3")
+        .arg(inTheWay.join(QStringLiteral(", ")),
+             inTheWay.size() == 1 ? QStringLiteral("exists already")
+                                  : QStringLiteral("exist already"),
+             folder);
+}
+
 QByteArray absolutePath(const QByteArray& path) {
     if (path.startsWith('/')) return path;
     char here[PATH_MAX];

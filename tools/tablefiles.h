@@ -51,6 +51,8 @@ bool openCollection(Use use, const QString& refusal, std::vector<TableFile>& fil
 // letter case, each as "cd.DB (for CD.db)" where the case differs. Every kind of entry counts: a
 // folder, a dangling link or a pipe of that name is in the way as much as a file.
 QStringList tableFilesInTheWay();
+// "CD.db exists already in /home/ana/cds" for those entries.
+QString inTheWayText(const QStringList& inTheWay, const QString& folder);
 
 // A path named on the command line, made absolute against the folder the tool was started in,
 // so that it still names the same place once the tool has entered the collection's folder.

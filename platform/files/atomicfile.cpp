@@ -8,30 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "paths.h"
 #include "systemwords.h"
 
 namespace files {
-
-namespace {
-
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) return QByteArrayLiteral(".");
-    if (slash == 0) return QByteArrayLiteral("/");
-    return path.left(slash);
-}
-
-// A new name in a folder takes effect for good only once the folder itself is synced.
-int syncFolder(const QByteArray& folder) {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    // Some file systems cannot sync a folder; the name is there all the same.
-    return result == EINVAL ? 0 : result;
-}
-
-}  // namespace
 
 bool giveName(const QByteArray& from, const QByteArray& to, bool refuseExisting) {
     if (!refuseExisting) return ::rename(from.constData(), to.constData()) == 0;

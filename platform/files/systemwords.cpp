@@ -39,6 +39,4 @@ QString failure(const QString& label, int error) {
     return label + QStringLiteral(": ") + wordsForError(error);
 }
 
-QString shownPath(const QByteArray& path) { return QString::fromUtf8(path); }
-
 }  // namespace files

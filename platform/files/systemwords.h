@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "paths.h"
+
 // The user's words for what the system said about a file, the same wherever a file is read or
 // written: a full disk is "o disco está cheio" whether the table engine, a backup or a PDF met it.
 namespace files {
@@ -16,9 +18,5 @@ QString wordsForError(int error);
 
 // "`label`: <words>".
 QString failure(const QString& label, int error);
-
-// A path as the user reads it in a message: the bytes as UTF-8 where they are, the others
-// replaced (a name that is not UTF-8 cannot be shown exactly).
-QString shownPath(const QByteArray& path);
 
 }  // namespace files

@@ -145,6 +145,19 @@ std::int64_t Connection::queryInt(const QString& sql) const {
 
 void Connection::setBusyTimeout(int milliseconds) const { sqlite3_busy_timeout(db_, milliseconds); }
 
+std::vector<QStringList> Connection::rows(const QString& sql, const QStringList& parameters) const {
+    Statement query(*this, sql);
+    for (qsizetype i = 0; i < parameters.size(); ++i) query.bindText(int(i) + 1, parameters[i]);
+    std::vector<QStringList> result;
+    while (query.step()) {
+        QStringList row;
+        for (int c = 0; c < query.columnCount(); ++c)
+            row << (query.columnIsNull(c) ? QString() : query.columnString(c));
+        result.push_back(row);
+    }
+    return result;
+}
+
 bool Connection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <vector>
 
 #include "statement.h"
 
@@ -56,6 +58,9 @@ class Connection {
     }
     // The first column of the first row of a query (0 when it gives none).
     std::int64_t queryInt(const QString& sql) const;
+    // Every row of a query, each column as text (a NULL as a null QString), the parameters
+    // bound in order.
+    std::vector<QStringList> rows(const QString& sql, const QStringList& parameters = {}) const;
 
     // How long a statement waits for another connection's lock before it fails as busy.
     void setBusyTimeout(int milliseconds) const;

@@ -35,23 +35,24 @@ void copyPages(const Connection& source, const Connection& target) {
     // or a read that failed is the source's.
     const int code = step != SQLITE_DONE ? step : finish;
     const int primary = code & 0xff;
-    const Connection& side =
-        primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_CORRUPT ||
-                primary == SQLITE_NOTADB
-            ? source
-            : target;
-    throw TableError(filemessages::fromSqlite(side.label(), code),
-                     QStringLiteral("copying %1 onto %2: %3 (SQLite %4)")
-                         .arg(source.label(), target.label(), QString::fromUtf8(sqlite3_errstr(code)))
-                         .arg(code),
-                     code);
+    const Connection& side = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+                                     primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB
+                                 ? source
+                                 : target;
+    throw TableError(
+        filemessages::fromSqlite(side.label(), code),
+        QStringLiteral("copying %1 onto %2: %3 (SQLite %4)")
+            .arg(source.label(), target.label(), QString::fromUtf8(sqlite3_errstr(code)))
+            .arg(code),
+        code);
 }
 
 void copyDatabase(const Connection& source, const QByteArray& target) {
     const QString& label = source.label();
     struct stat info {};
     if (::lstat(target.constData(), &info) == 0)
-        throw TableError(label + QStringLiteral(": a cópia %1 já existe").arg(files::shownPath(target)));
+        throw TableError(label +
+                         QStringLiteral(": a cópia %1 já existe").arg(files::shownPath(target)));
     try {
         Connection copy(target, label, Connection::Mode::ReadWrite, true);
         // Every page reaches the disk before the copy counts as made.

@@ -14,6 +14,7 @@
 
 #include "connection.h"
 #include "logfiles.h"
+#include "platform/files/paths.h"
 #include "platform/files/systemwords.h"
 #include "tableerror.h"
 
@@ -58,29 +59,8 @@ bool writable(const QByteArray& path) {
     return ::access(path.constData(), W_OK) == 0 && (info.st_mode & S_IWUSR) != 0;
 }
 
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) return QByteArrayLiteral(".");
-    if (slash == 0) return QByteArrayLiteral("/");
-    return path.left(slash);
-}
-
 QString displayFolder(const QByteArray& path) {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(folderOf(path))));
-}
-
-// Rows of a query on a connection, each column as text.
-std::vector<QStringList> rowsOf(const Connection& db, const QString& sql,
-                                const QString& parameter = {}) {
-    Statement statement = db.prepare(sql);
-    if (!parameter.isNull()) statement.bindText(1, parameter);
-    std::vector<QStringList> rows;
-    while (statement.step()) {
-        QStringList row;
-        for (int c = 0; c < statement.columnCount(); ++c) row << statement.columnString(c);
-        rows.push_back(row);
-    }
-    return rows;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(files::folderOf(path))));
 }
 
 class Inspection {
@@ -222,12 +202,12 @@ private:
         report_.stamp.reset();
         try {
             const Connection db(path_, label_, Connection::Mode::Snapshot);
-            if (rowsOf(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+            if (db.rows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
                                           "name = 'sonorelo_stamp'"))
                     .empty())
                 return;
             const auto stamp =
-                rowsOf(db, QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
+                db.rows(QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
             if (!stamp.empty()) report_.stamp = FileStamp{stamp[0].value(0), stamp[0].value(1)};
         } catch (const TableError&) {
         }
@@ -237,7 +217,7 @@ private:
         QStringList refused;
         bool hasStamp = false;
         for (const QStringList& object :
-             rowsOf(db, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"))) {
+             db.rows(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"))) {
             const QString& type = object.value(0);
             const QString& name = object.value(1);
             if (type == QLatin1String("table")) {
@@ -258,7 +238,7 @@ private:
                         filemessages::foreignSchema(label_, expected_.tableName));
 
         const auto columns =
-            rowsOf(db, QStringLiteral("SELECT name FROM pragma_table_info(?1)"), report_.sqlTable);
+            db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {report_.sqlTable});
         QStringList missing;
         for (const QString& wanted : expected_.columns) {
             bool found = false;
@@ -273,11 +253,10 @@ private:
         // Indexes that would refuse equal records, leave records out, or that no cursor can
         // walk (a key that is an expression).
         for (const QStringList& index :
-             rowsOf(db,
-                    QStringLiteral("SELECT il.name, il.\"unique\", il.partial, "
+             db.rows(QStringLiteral("SELECT il.name, il.\"unique\", il.partial, "
                                    "(SELECT count(*) FROM pragma_index_xinfo(il.name) AS x "
                                    "WHERE x.key = 1 AND x.cid < 0) FROM pragma_index_list(?1) AS il"),
-                    report_.sqlTable)) {
+                     {report_.sqlTable})) {
             if (index.value(1) == QLatin1String("1"))
                 refused << QStringLiteral("índice único %1").arg(index.value(0));
             else if (index.value(2) == QLatin1String("1"))
@@ -293,7 +272,7 @@ private:
 
         if (hasStamp) {
             const auto stamp =
-                rowsOf(db, QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
+                db.rows(QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
             if (!stamp.empty()) report_.stamp = FileStamp{stamp[0].value(0), stamp[0].value(1)};
         }
         return true;
@@ -321,7 +300,7 @@ bool writableFile(const QByteArray& path) { return writable(path); }
 
 bool writableFolderOf(const QByteArray& path) {
     // The log goes beside the file's real path, through any symbolic link.
-    const QByteArray folder = folderOf(realFilePath(path));
+    const QByteArray folder = files::folderOf(realFilePath(path));
     return writable(folder) && ::access(folder.constData(), X_OK) == 0;
 }
 

@@ -87,5 +87,4 @@ QString createStampSql();
 // A new random file identity.
 QString newFileId();
 
-
 }  // namespace tables

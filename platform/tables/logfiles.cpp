@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "connection.h"
+#include "platform/files/paths.h"
 
 namespace tables::logfiles {
 
@@ -109,9 +110,7 @@ WalContent readWal(const QByteArray& tablePath) {
 bool logReadableInPlace(const QByteArray& tablePath) {
     const QByteArray real = realFilePath(tablePath);
     if (::access((real + "-shm").constData(), F_OK) == 0) return true;
-    const qsizetype slash = real.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/")
-                                                                               : real.left(slash);
+    const QByteArray folder = files::folderOf(real);
     return ::access(folder.constData(), W_OK | X_OK) == 0;
 }
 

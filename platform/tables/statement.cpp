@@ -1,8 +1,8 @@
 #include "statement.h"
 
-#include <QStringDecoder>
 #include <sqlite3.h>
 
+#include <QStringDecoder>
 #include <utility>
 
 #include "connection.h"

@@ -16,16 +16,7 @@ using Mode = tables::Connection::Mode;
 // Every row of the query, each column as text (a NULL as a null QString).
 inline std::vector<QStringList> rows(const QString& path, const QString& sql,
                                      Mode mode = Mode::ReadOnly) {
-    const tables::Connection db(QFile::encodeName(path), path, mode);
-    tables::Statement query = db.prepare(sql);
-    std::vector<QStringList> result;
-    while (query.step()) {
-        QStringList row;
-        for (int c = 0; c < query.columnCount(); ++c)
-            row << (query.columnIsNull(c) ? QString() : query.columnString(c));
-        result.push_back(row);
-    }
-    return result;
+    return tables::Connection(QFile::encodeName(path), path, mode).rows(sql);
 }
 
 // The first column of every row of the query.
