@@ -78,7 +78,8 @@ void removeAbandoned(const QByteArray& root) {
         const QByteArray name(entry->d_name);
         if (!name.startsWith(kProvisionalPrefix) && !name.endsWith(kOldProvisionalSuffix)) continue;
         const QByteArray path = root + '/' + name;
-        if (files::FileHold::take(path, files::FileHold::Kind::Exclusive).held()) abandoned << path;
+        if (files::FileHold::take(path, files::FileHold::Kind::Exclusive, 0).held())
+            abandoned << path;
     }
     ::closedir(dir);
     for (const QByteArray& path : abandoned) QDir(QFile::decodeName(path)).removeRecursively();

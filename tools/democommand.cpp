@@ -59,7 +59,8 @@ void removeAbandonedWork() {
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (!name.startsWith(kWorkPrefix)) continue;
-        if (files::FileHold::take(name, files::FileHold::Kind::Exclusive).held()) abandoned << name;
+        if (files::FileHold::take(name, files::FileHold::Kind::Exclusive, 0).held())
+            abandoned << name;
     }
     ::closedir(dir);
     for (const QByteArray& name : abandoned) QDir(QFile::decodeName(name)).removeRecursively();

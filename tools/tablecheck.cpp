@@ -89,8 +89,8 @@ class FileCheck {
         : table_(table), path_(path), label_(label) {}
 
     TableCheck run() {
-        const files::FileHold hold = files::FileHold::take(path_, files::FileHold::Kind::Shared);
-        if (hold.heldElsewhere()) {
+        // A look only: the file is not held meanwhile, so a program starting now is not kept out.
+        if (files::FileHold::heldExclusivelyElsewhere(path_)) {
             fault(tables::filemessages::inUse(label_));
             return result_;
         }

@@ -25,8 +25,8 @@ struct TableCheck {
 };
 
 // Checks the table file at `path` (in the working folder, `label` naming it in messages)
-// without changing anything of the folder: holds it shared meanwhile (a file another copy of
-// the program holds is in use), looks at it as the program will see it (through its own log;
+// without changing anything of the folder: a file another copy of the program holds is in use;
+// otherwise it looks at it as the program will see it (through its own log;
 // a write a crash interrupted is undone on a private copy, never on the file), inspects it as
 // the program does before it opens it, and then checks its integrity, its columns, the
 // objects that are not the program's, its table's CHECK constraints (which SQLite does not

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace files {
@@ -24,7 +26,7 @@ FileHold& FileHold::operator=(FileHold&& other) noexcept {
     return *this;
 }
 
-FileHold FileHold::take(const QByteArray& path, Kind kind) {
+FileHold FileHold::take(const QByteArray& path, Kind kind, int patienceMs) {
     FileHold hold;
     hold.kind_ = kind;
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -32,13 +34,23 @@ FileHold FileHold::take(const QByteArray& path, Kind kind) {
         hold.error_ = errno;
         return hold;
     }
-    if (::flock(fd, (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-        hold.error_ = errno == EAGAIN ? EWOULDBLOCK : errno;
-        ::close(fd);
-        return hold;
+    constexpr int kStepMs = 10;
+    for (int waited = 0;; waited += kStepMs) {
+        if (::flock(fd, (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) break;
+        const int error = errno == EAGAIN ? EWOULDBLOCK : errno;
+        if (error != EWOULDBLOCK || waited >= patienceMs) {
+            hold.error_ = error;
+            ::close(fd);
+            return hold;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
     }
     hold.fd_ = fd;
     return hold;
+}
+
+bool FileHold::heldExclusivelyElsewhere(const QByteArray& path) {
+    return take(path, Kind::Shared, 0).heldElsewhere();
 }
 
 bool FileHold::heldElsewhere() const { return !held() && error_ == EWOULDBLOCK; }

@@ -22,10 +22,17 @@ class FileHold {
     FileHold(const FileHold&) = delete;
     FileHold& operator=(const FileHold&) = delete;
 
-    // Takes the hold without waiting. The result holds nothing when the file cannot be opened
-    // (error() says why) or when someone else holds it in a way this hold cannot share
+    // Takes the hold, waiting for it at most `patienceMs` milliseconds: someone who only looks
+    // (a check taking the hold for a moment to see whether the file is free) is waited for,
+    // someone who holds it for a run is not. The result holds nothing when the file cannot be
+    // opened (error() says why) or when someone else holds it in a way this hold cannot share
     // (error() is EWOULDBLOCK).
-    static FileHold take(const QByteArray& path, Kind kind);
+    static FileHold take(const QByteArray& path, Kind kind, int patienceMs = kPatienceMs);
+    // Whether someone holds the file exclusively now, found by taking a shared hold for a moment.
+    static bool heldExclusivelyElsewhere(const QByteArray& path);
+
+    // Long enough for a look to end, short enough not to be noticed.
+    static constexpr int kPatienceMs = 250;
 
     bool held() const { return fd_ >= 0; }
     Kind kind() const { return kind_; }
