@@ -48,6 +48,7 @@ void installOnce() {
 const QString& helpFile() { return helpFileName(); }
 
 void initialize() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Sonorelo"));
     QCoreApplication::setApplicationName(QStringLiteral("Sonorelo"));
     helpFileName() = QStringLiteral("sonor95.hlp");
     installOnce();

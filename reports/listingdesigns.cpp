@@ -34,10 +34,11 @@ QFont sansBold(int pixels) {
 
 reporting::ReportDesign cds() {
     reporting::ReportDesign design;
+    design.title = QStringLiteral("Relatório de CDs");
     design.leftMarginMm = 13;
     design.pageHeader = {QStringLiteral("QRBand1"), 65, {
         line("QRShape2", 7, 5, 569),
-        label("QRLabel1", QStringLiteral("Relatório de CDs"), 7, 16, arialBold(16)),
+        label("QRLabel1", design.title, 7, 16, arialBold(16)),
         label("QRLabel6", QStringLiteral("Artista"), 7, 45, arialBold(11)),
         label("QRLabel2", QStringLiteral("Título"), 147, 45, arialBold(11)),
         label("QRLabel3", QStringLiteral("Aquisição"), 302, 45, arialBold(11)),
@@ -59,9 +60,10 @@ reporting::ReportDesign cds() {
 
 reporting::ReportDesign loans() {
     reporting::ReportDesign design;
+    design.title = QStringLiteral("Relatório de Retiradas");
     design.pageHeader = {QStringLiteral("QRBand1"), 65, {
         line("QRShape2", 8, 5, 649),
-        label("QRLabel1", QStringLiteral("Relatório de Retiradas"), 8, 16, arialBold(17)),
+        label("QRLabel1", design.title, 8, 16, arialBold(17)),
         label("QRLabel6", QStringLiteral("Artista"), 8, 43, arialBold(11)),
         label("QRLabel2", QStringLiteral("Título"), 166, 43, arialBold(11)),
         label("QRLabel3", QStringLiteral("Retirada"), 320, 43, arialBold(11)),
@@ -84,9 +86,10 @@ reporting::ReportDesign loans() {
 reporting::ReportDesign songs() {
     const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
     reporting::ReportDesign design;
+    design.title = QStringLiteral("Relatório de Músicas");
     design.pageHeader = {QStringLiteral("QRBand1"), 65, {
         line("QRShape2", 16, 5, 621),
-        label("QRLabel1", QStringLiteral("Relatório de Músicas"), 16, 8, sansBold(17), text),
+        label("QRLabel1", design.title, 16, 8, sansBold(17), text),
         label("QRLabel2", QStringLiteral("Artista"), 16, 39, sansBold(11), text),
         label("QRLabel3", QStringLiteral("Título"), 216, 39, sansBold(11), text),
         label("QRLabel4", QStringLiteral("Música"), 392, 39, sansBold(11), text),

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include "common/errorreport.h"
 #include "platform/files/atomicfile.h"
+#include "platform/files/paths.h"
 #include "platform/reporting/reportprinter.h"
 #include "ui_prevform.h"
 
@@ -22,6 +25,9 @@ TPrevForm::TPrevForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->UpDown1->setPosition(1);
     // The zoom box is changed by its arrows and the arrow keys only.
     if (auto* typed = ui->SpinEdit2->findChild<QLineEdit*>()) typed->setReadOnly(true);
+    // Enter in the page box goes to the typed page; the window would otherwise take it for its
+    // default button.
+    ui->Edit1->installEventFilter(this);
 
     using common::guarded;
     connect(ui->SpinEdit2, &QSpinBox::valueChanged, this,
@@ -58,6 +64,8 @@ void TPrevForm::FormShow() {
     ui->UpDown1->setRange(1, ui->QRPreview1->pageCount());
     // The preview shows page 1 of the new listing; the page box says so.
     ui->UpDown1->setPosition(1);
+    ui->PaginasLabel->setText(QStringLiteral("de %1").arg(ui->QRPreview1->pageCount()));
+    ui->SalvoLabel->clear();
     ui->SpinEdit2->setValue(100);
     ui->BitBtn1->setFocus();
 }
@@ -65,6 +73,30 @@ void TPrevForm::FormShow() {
 void TPrevForm::SpinEdit2Change(int value) { ui->QRPreview1->setZoom(value); }
 
 void TPrevForm::UpDown1Click() { ui->QRPreview1->setPageNumber(ui->UpDown1->position()); }
+
+bool TPrevForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            common::runGuarded([this] { goToTypedPage(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPrevForm::goToTypedPage() {
+    bool number = false;
+    const int page = ui->Edit1->text().trimmed().toInt(&number);
+    if (number && page >= 1 && page <= ui->QRPreview1->pageCount()) {
+        ui->UpDown1->setPosition(page);
+        ui->QRPreview1->setPageNumber(page);
+    } else {
+        // Not a page of this listing: the preview stays where it is, and so does the box.
+        ui->UpDown1->setPosition(ui->QRPreview1->pageNumber());
+    }
+    ui->Edit1->selectAll();
+}
 
 void TPrevForm::BitBtn1Click() {
     if (pages_) pages_->print();
@@ -84,21 +116,37 @@ void TPrevForm::BitBtn4Click() {
     showZoom(ui->QRPreview1->zoom());
 }
 
+namespace {
+
+const char* const kPdfFolderKey = "relatorios/pasta";
+
+// Where the save dialog starts: the folder a listing was saved in last, else the user's documents
+// folder, else home. A listing is not part of the collection, so never the collection's folder.
+QString pdfFolder() {
+    const QString last = QSettings().value(QLatin1String(kPdfFolderKey)).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+}  // namespace
+
 void TPrevForm::BitBtn5Click() {
     if (!pages_) return;
-    // A listing is not part of the collection: the dialog starts in the user's documents (or
-    // home) folder, never in the collection's.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    const QString name = pages_->title().isEmpty() ? windowTitle() : pages_->title();
     QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Salva o relatório em PDF"),
-        folder + QStringLiteral("/") + windowTitle() + QStringLiteral(".pdf"),
-        QStringLiteral("PDF (*.pdf)"));
+        QDir(pdfFolder()).filePath(name + QStringLiteral(".pdf")), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    ui->SalvoLabel->clear();
     // Written whole under a temporary name, then named: a failure leaves no partial PDF.
-    files::AtomicFile pdf(QFile::encodeName(path), QFileInfo(path).fileName());
+    const QByteArray bytes = QFile::encodeName(path);
+    files::AtomicFile pdf(bytes, QFileInfo(path).fileName());
     if (!pdf.open(QIODevice::WriteOnly)) throw reporting::PrintError(pdf.failure());
     pages_->writePdf(pdf, path);
     if (!pdf.commit()) throw reporting::PrintError(pdf.failure());
+    QSettings().setValue(QLatin1String(kPdfFolderKey), QFileInfo(path).absolutePath());
+    ui->SalvoLabel->setText(QStringLiteral("Salvo em ") + files::shownPath(bytes));
 }

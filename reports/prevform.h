@@ -25,6 +25,7 @@ class TPrevForm : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void FormShow();
@@ -36,6 +37,7 @@ class TPrevForm : public QDialog {
     void BitBtn4Click();  // fit the width
     void BitBtn5Click();  // save as PDF
     void showZoom(int zoom);
+    void goToTypedPage();
 
     std::unique_ptr<Ui::TPrevForm> ui;
     reporting::ReportPrinter* pages_ = nullptr;

@@ -35,6 +35,7 @@ struct Band {
 // printed once a record; the bands stack from the top of the printable area, shifted right by
 // the left margin.
 struct ReportDesign {
+    QString title;  // the listing's name, e.g. "Relatório de CDs": a saved copy's file name
     double leftMarginMm = 0;
     Band pageHeader;
     Band detail;

@@ -72,6 +72,7 @@ class ReportPrinter {
     int currentPage() const { return currentPage_; }
     void setCurrentPage(int page);
     const Paper& paper() const { return paper_; }
+    const QString& title() const { return design_.title; }
 
     // Draws page `page` (1-based) with the painter in design pixels, the paper's corner at 0,0.
     void drawPage(int page, QPainter& painter);

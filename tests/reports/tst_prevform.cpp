@@ -4,7 +4,10 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QLabel>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 
 #include "platform/reporting/reportpreview.h"
 #include "platform/reporting/reportprinter.h"
@@ -71,18 +74,27 @@ const Collection kCds = {
 class PrevFormTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void design();
     void zoomAndPages();
     void fitFormulas();
     void printWithoutPrinterSaysSoAndStaysOpen();
     void pdfIsSavedOutsideTheCollection();
     void nextListingStartsAfresh();
+    void enterInThePageBoxGoesToThePage_data();
+    void enterInThePageBoxGoesToThePage();
     void listingsLeaveTheTablesAsPrintingWould();
     void loansInTheTableOrderUntilTheReturnWindow();
     void songsListingSeesASongJustAdded();
     void emptyTableGivesOnePageWithTheHeader();
     void songFileThatCannotOpen();
 };
+
+// The folder the PDF button remembers lives in a settings file of the tests' own.
+void PrevFormTest::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
+}
 
 void PrevFormTest::design() {
     Collected p(kCds);
@@ -184,36 +196,50 @@ void PrevFormTest::printWithoutPrinterSaysSoAndStaysOpen() {
     QVERIFY(boxes.texts().front().contains(QStringLiteral("impressora")));
 }
 
-// The PDF button's dialog starts in the user's documents folder, or home where there is none,
-// never in the collection's folder (whose files it would look into); the PDF is written whole.
+// The PDF button proposes a file named after the listing in the user's documents folder (home
+// where there is none), never in the collection's folder (whose files the dialog would look
+// into); the PDF is written whole, the window says where it went, and the next save starts in the
+// folder chosen last.
 void PrevFormTest::pdfIsSavedOutsideTheCollection() {
     Collected p(kCds);
+    QSettings().clear();
     QTemporaryDir home;
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
-    QString startedIn;
-    const QString pdf = home.filePath(QStringLiteral("cds.pdf"));
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("saida")));
+    const QString chosen = QDir(home.path()).filePath(QStringLiteral("saida"));
+    QStringList proposed;
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) return;
         answer.stop();
-        startedIn = dialog->directory().absolutePath();
-        dialog->selectFile(pdf);
+        proposed << dialog->directory().absolutePath() << dialog->selectedFiles().value(0);
+        dialog->selectFile(QDir(chosen).filePath(QStringLiteral("cds")));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
+    QString said;
     withPreview(FormPrincipal->CD2, [&](Preview& v) {
+        answer.start();
+        v.click("BitBtn5");
+        said = v.window->findChild<QLabel*>(QStringLiteral("SalvoLabel"))->text();
+    });
+    withPreview(FormPrincipal->Retirada2, [&](Preview& v) {
         answer.start();
         v.click("BitBtn5");
     });
     qputenv("HOME", savedHome);
-    QCOMPARE(startedIn, QDir(home.path()).absolutePath());
-    QVERIFY(startedIn != QDir::currentPath());
+    const QString homePath = QDir(home.path()).absolutePath();
+    QCOMPARE(proposed, QStringList({homePath, homePath + QStringLiteral("/Relatório de CDs.pdf"),
+                                    chosen, chosen + QStringLiteral("/Relatório de Retiradas.pdf")}));
+    QVERIFY(homePath != QDir::currentPath());
+    const QString pdf = QDir(chosen).filePath(QStringLiteral("cds.pdf"));
+    QCOMPARE(said, QStringLiteral("Salvo em ") + pdf);
     QFile written(pdf);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.read(5), QByteArray("%PDF-"));
-    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cds.pdf"});
+    QCOMPARE(QDir(chosen).entryList(QDir::Files | QDir::Hidden), QStringList{"cds.pdf"});
 }
 
 // Closed with its close button, as "Termina"; the next listing opens at zoom 100 with the new
@@ -244,6 +270,48 @@ void PrevFormTest::nextListingStartsAfresh() {
              << v.preview()->pageCount() << v.pageBox()->text().toInt();
     });
     QCOMPARE(seen, QList<int>({100, 100, 1, 1, 1}));
+}
+
+void PrevFormTest::enterInThePageBoxGoesToThePage_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("page");  // 0: the last page; -1: the page the preview was on (2)
+    QTest::newRow("the first page") << "1" << 1;
+    QTest::newRow("the last page") << "last" << 0;
+    QTest::newRow("page 0") << "0" << -1;
+    QTest::newRow("past the end") << "past" << -1;
+    QTest::newRow("not a number") << "x3" << -1;
+}
+
+// Enter in the page box goes to the typed page within 1..count and never closes the window; a
+// number out of range changes nothing. Beside the box, "de N" gives the count.
+void PrevFormTest::enterInThePageBoxGoesToThePage() {
+    QFETCH(QString, typed);
+    QFETCH(int, page);
+    Collected p(kCds);
+    for (int i = 0; i < 90; ++i)
+        add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
+    QList<int> seen;
+    QString count;
+    int pages = 0;
+    withPreview(FormPrincipal->Msica1, [&](Preview& v) {
+        pages = v.preview()->pageCount();
+        count = v.window->findChild<QLabel*>(QStringLiteral("PaginasLabel"))->text();
+        v.arrow("Up");
+        if (typed == QLatin1String("last")) typed = QString::number(pages);
+        if (typed == QLatin1String("past")) typed = QString::number(pages + 1);
+        v.pageBox()->setFocus();
+        v.pageBox()->selectAll();
+        QTest::keyClicks(v.pageBox(), typed);
+        QTest::keyClick(v.pageBox(), Qt::Key_Return);
+        seen << int(v.window->isVisible()) << v.preview()->pageNumber()
+             << v.pageBox()->text().toInt();
+        QTest::keyClick(v.pageBox(), Qt::Key_Enter);
+        seen << int(v.window->isVisible());
+    });
+    QVERIFY(pages >= 3);
+    QCOMPARE(count, QStringLiteral("de %1").arg(pages));
+    const int expected = page == 0 ? pages : page == -1 ? 2 : page;
+    QCOMPARE(seen, QList<int>({1, expected, expected, 1}));
 }
 
 // The CD listing leaves CD on the artist index at its last record, a pending change settled;
