@@ -12,6 +12,7 @@
 #include "platform/reporting/report.h"
 #include "reports/prevform.h"
 #include "reports/reportforms.h"
+#include "platform/controls/contrast.h"
 #include "platform/controls/errorhook.h"
 #include "platform/help/helpviewer.h"
 #include "platform/tables/commitscheduler.h"
@@ -32,6 +33,8 @@ void installOnce() {
     if (done) return;
     done = true;
     initIcons();
+    // Disabled fields (the return window shows a loan in them) stay readable.
+    QApplication::setPalette(controls::withReadableDisabledText(QApplication::palette()));
     // The forms name the classic sans-serif screen font; this machine's nearest is Liberation.
     reporting::substituteClassicFonts();
     // The standard buttons (OK, Cancelar) in Portuguese.

@@ -91,6 +91,8 @@ void TRetiradaForm::BitBtn1Click() {
         // The bound controls would otherwise edit whichever stored loan the table now shows:
         // the window takes a fresh blank loan, as after a loan stored.
         loans.Append();
+        // The chooser shows no artist now, so no listed title could be lent.
+        ui->combo_titulo->clear();
         return;
     }
     loans.Post();

@@ -121,7 +121,14 @@ void DBEdit::applyFormat(const tables::Field* bound) {
     if (fieldMask != fieldMask_) {
         fieldMask_ = fieldMask;
         mask_ = EditMask(fieldMask);
-        setInputMask(mask_.inputMask());
+    }
+    // A disabled edit of an empty field shows blank: the mask's blanks and separators would only
+    // spell "nothing" in punctuation where nothing can be typed.
+    const bool blank = !isEnabled() && bound && bound->AsString().isEmpty();
+    const QString inputMask = blank ? QString() : mask_.inputMask();
+    if (inputMask != appliedMask_) {
+        appliedMask_ = inputMask;
+        setInputMask(inputMask);
     }
     // Setting the length sets the text again, losing the cursor and the modified flag.
     const bool limited = mask_.isEmpty() && bound && bound->DataType() == tables::FieldType::Text &&
@@ -168,7 +175,9 @@ void DBEdit::writeField() {
 
 bool DBEdit::event(QEvent* event) {
     beforeEvent(*event);
-    return QLineEdit::event(event);
+    const bool handled = QLineEdit::event(event);
+    if (event->type() == QEvent::EnabledChange && !holdText_ && !isModified()) display();
+    return handled;
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* event) {

@@ -54,6 +54,7 @@ class DBEdit : public QLineEdit, public DisplayAtRest {
     FieldBinding binding_{this};
     QString fieldMask_;
     EditMask mask_;
+    QString appliedMask_;    // the Qt input mask in effect: none while disabled and empty
     QString shown_;          // the field's value as last displayed
     bool holdText_ = false;  // while starting an edit: the text on screen is the user's
     bool refocusPending_ = false;

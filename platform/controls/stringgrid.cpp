@@ -1,8 +1,10 @@
 #include "stringgrid.h"
 
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolTip>
 
 namespace controls {
 
@@ -115,6 +117,18 @@ void StringGrid::layoutFixedRows() {
     fixed_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
     fixed_->show();
     paintFixedRows();
+}
+
+bool StringGrid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QTableWidget::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.isValid() ? cell(index.column(), index.row()) : QString();
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+    return true;
 }
 
 void StringGrid::resizeEvent(QResizeEvent* event) {

@@ -27,6 +27,8 @@ class StringGrid : public QTableWidget {
     void setCell(int column, int row, const QString& text);
 
   protected:
+    // A cell's whole text shows as its tool tip, so a text cut at a narrow column can be read.
+    bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -208,8 +208,8 @@ void RetiradaFormTest::missingArtistOrTitle_data() {
     QTest::newRow("no title") << "Elis" << -1;
 }
 
-// "Operação Inválida": nothing stored, what was typed gone, the focus on the chooser; the
-// window then fills in a fresh loan, and never edits a stored one.
+// "Operação Inválida": nothing stored, what was typed gone, the title list emptied, the focus on
+// the chooser; the window then fills in a fresh loan, and never edits a stored one.
 void RetiradaFormTest::missingArtistOrTitle() {
     QFETCH(QString, artist);
     QFETCH(int, titleRow);
@@ -222,6 +222,8 @@ void RetiradaFormTest::missingArtistOrTitle() {
     QCOMPARE(focusedName(), QStringLiteral("DBLookupComboBox1"));
     QCOMPARE(loans(), QStringList({"Nara|Opinião||Zé||"}));
     QCOMPARE(w.entries(), QStringList({"", "  /  /  ", "", "", "  /  /  "}));
+    // No artist is shown, so no title is offered.
+    QCOMPARE(w.titles(), QStringList());
 
     w.fill("Gal", 0, {"", "Rui"});
     w.ok();

@@ -3,6 +3,7 @@
 
 #include "loans/retornoform.h"
 #include "loans/retiradaform.h"
+#include "platform/controls/contrast.h"
 #include "platform/controls/dbedit.h"
 #include "support/childwindow.h"
 
@@ -39,6 +40,7 @@ private slots:
     void loanWhoseCdIsGone();
     void twoLoansOfOneTitle();
     void checkoutOpenedBeside();
+    void disabledFieldsReadable();
 };
 
 void RetornoFormTest::design() {
@@ -166,6 +168,29 @@ void RetornoFormTest::checkoutOpenedBeside() {
     QCOMPARE(DataModule1->Retirada->State(), TableState::Browse);
     QCOMPARE(loanPeople(), QStringList({"Zé"}));
     QCOMPARE(cds(), QStringList({"Gal|Índia|N"}));
+}
+
+// The disabled fields read at a contrast of at least 4.5 : 1, and an empty date shows blank,
+// not the mask's underscores and slashes; a date there shows whole.
+void RetornoFormTest::disabledFieldsReadable() {
+    Collected p({{}, {}, {}, {{"Nara", "Opinião", "01/02/24", "Zé", "", ""},
+                              {"Elis", "Elis", "", "Ana", "", "03/04/24"}}});
+    Return w;
+    QStringList dates;
+    for (int loan = 0; loan < 2; ++loan) {
+        for (const char* name : {"DBEdit1", "DBEdit4"})
+            dates << w.get<controls::DBEdit>(name)->displayText();
+        if (loan == 0) w.navigate("First");
+    }
+    QCOMPARE(dates, QStringList({"01/02/24", "", "", "03/04/24"}));
+    for (auto* edit : w.form->findChildren<controls::DBEdit*>()) {
+        QVERIFY(!edit->isEnabled());
+        const QPalette colours = edit->palette();
+        QVERIFY2(controls::contrastRatio(colours.color(QPalette::Disabled, QPalette::Text),
+                                         colours.color(QPalette::Disabled, QPalette::Base)) >=
+                     controls::kReadableContrast,
+                 qPrintable(edit->objectName()));
+    }
 }
 
 QTEST_MAIN(RetornoFormTest)

@@ -2,7 +2,9 @@
 // pressed, and the grid read cell by cell.
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QRadioButton>
+#include <QToolTip>
 
 #include "platform/controls/stringgrid.h"
 #include "search/pesquisaform.h"
@@ -73,6 +75,7 @@ private slots:
     void searches();
     void fewerRowsLeaveNoStaleCell();
     void tablesLeftWhereTheSearchStopped();
+    void cellsShowTheirWholeTextOnHover();
 };
 
 void PesquisaFormTest::design() {
@@ -193,6 +196,28 @@ void PesquisaFormTest::tablesLeftWhereTheSearchStopped() {
     QCOMPARE(DataModule1->Musica->IndexName(), QStringLiteral("imusica"));
     QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("iartista_titulo"));
     QCOMPARE(DataModule1->CD->FieldByName("titulo").AsString(), QStringLiteral("Índia"));
+}
+
+// The song search's narrow "Artista" column cuts names; resting the mouse on a cell shows its whole
+// text, and on an empty cell nothing. The widths stay as designed.
+void PesquisaFormTest::cellsShowTheirWholeTextOnHover() {
+    Collected p(kCollection);
+    Search w;
+    w.search(3, "Como Nossos Pais");
+    const auto hover = [&](int column, int row) {
+        QToolTip::hideText();
+        const QPoint at = w.grid()->visualRect(w.grid()->model()->index(row, column)).center();
+        QHelpEvent help(QEvent::ToolTip, at, w.grid()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(w.grid()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(w.widths(), QList<int>({130, 130, 35, 35}));
+    QCOMPARE(w.grid()->cell(2, 1), QStringLiteral("Elis Regina"));
+    QCOMPARE(hover(2, 1), QStringLiteral("Elis Regina"));
+    QCOMPARE(hover(1, 3), QStringLiteral("Opinião"));
+    w.search(2, "Nada");
+    QCOMPARE(hover(0, 1), QString());
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(PesquisaFormTest)
