@@ -215,6 +215,7 @@ void PesquisaFormTest::cellsShowTheirWholeTextOnHover() {
     QCOMPARE(w.grid()->cell(2, 1), QStringLiteral("Elis Regina"));
     QCOMPARE(hover(2, 1), QStringLiteral("Elis Regina"));
     QCOMPARE(hover(1, 3), QStringLiteral("Opinião"));
+    BoxAnswerer answerer;
     w.search(2, "Nada");
     QCOMPARE(hover(0, 1), QString());
     QToolTip::hideText();
