@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "errorreport.h"
+#include "platform/controls/accessiblenames.h"
 
 namespace common {
 
@@ -38,6 +39,7 @@ void ChildForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    controls::nameControls(this);
     runGuarded([this] { FormShow(); });
 }
 

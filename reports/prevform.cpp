@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "common/errorreport.h"
+#include "platform/controls/accessiblenames.h"
 #include "platform/files/atomicfile.h"
 #include "platform/files/paths.h"
 #include "platform/reporting/reportprinter.h"
@@ -28,6 +29,7 @@ TPrevForm::TPrevForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     // Enter in the page box goes to the typed page; the window would otherwise take it for its
     // default button.
     ui->Edit1->installEventFilter(this);
+    controls::nameControls(this);
 
     using common::guarded;
     connect(ui->SpinEdit2, &QSpinBox::valueChanged, this,

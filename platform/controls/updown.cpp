@@ -12,6 +12,9 @@ UpDown::UpDown(QWidget* parent)
     down_->setObjectName(QStringLiteral("Down"));
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
+    // What a screen reader says for the two arrows, which show no text.
+    up_->setAccessibleName(QStringLiteral("Aumenta"));
+    down_->setAccessibleName(QStringLiteral("Diminui"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
