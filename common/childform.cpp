@@ -40,6 +40,8 @@ void ChildForm::showEvent(QShowEvent* event) {
     if (shown_) return;
     shown_ = true;
     controls::nameControls(this);
+    // The window itself takes the focus in some windows: it is read by its caption.
+    if (accessibleName().isEmpty()) setAccessibleName(windowTitle());
     runGuarded([this] { FormShow(); });
 }
 

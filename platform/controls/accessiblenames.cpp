@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTabWidget>
 
 namespace controls {
 
@@ -26,6 +27,13 @@ void nameControls(QWidget* window) {
         QWidget* buddy = label->buddy();
         if (buddy && buddy->accessibleName().isEmpty() && !label->text().isEmpty())
             buddy->setAccessibleName(spoken(label->text()));
+    }
+    // A set of pages is read by the names of its pages.
+    for (QTabWidget* pages : window->findChildren<QTabWidget*>()) {
+        if (!pages->accessibleName().isEmpty()) continue;
+        QStringList titles;
+        for (int page = 0; page < pages->count(); ++page) titles << spoken(pages->tabText(page));
+        pages->setAccessibleName(titles.join(QStringLiteral(", ")));
     }
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
         if (button->text().isEmpty() && button->accessibleName().isEmpty() &&

@@ -31,9 +31,10 @@ QString nameOf(QObject* object) {
 // is the outer control's part and not counted.
 QStringList unnamed(QWidget* window) {
     QStringList found;
-    for (QWidget* control : window->findChildren<QWidget*>()) {
+    QList<QWidget*> controls = window->findChildren<QWidget*>();
+    controls.prepend(window);
+    for (QWidget* control : controls) {
         if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(window)) continue;
-        if (control->focusProxy()) continue;  // the proxy that takes its focus is walked itself
         if (qobject_cast<QAbstractSpinBox*>(control->parentWidget()) ||
             qobject_cast<QComboBox*>(control->parentWidget()))
             continue;
