@@ -7,6 +7,13 @@ cmake --build --preset default --target sonorelo-screenshots
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" \
   build/tests/app/sonorelo-screenshots docs/screenshots resources/help/sonor95.hlp
 
+# The same windows on a large screen, at twice the size: one of them is kept.
+large=$(mktemp -d)
+QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 2048x1536x24" \
+  build/tests/app/sonorelo-screenshots "$large" resources/help/sonor95.hlp
+cp "$large/cd.png" docs/screenshots/cd-escala-2.png
+rm -rf "$large"
+
 # The first page of each listing of the demo collection, printed to PDF and turned into a picture.
 cmake --build --preset default --target sonorelo-tables
 demo=$(mktemp -d)
