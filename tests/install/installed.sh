@@ -54,10 +54,10 @@ done
 
 # The tool names the help file and the extension where they were installed.
 help=$("$bin/sonorelo-tables" --help)
-grep -qxF "Help file: $prefix/share/sonorelo/sonor95.hlp" <<<"$help" \
+grep -qxF "Arquivo de ajuda: $prefix/share/sonorelo/sonor95.hlp" <<<"$help" \
   || fail "the tool does not find the installed help file: $(tail -2 <<<"$help")"
 extension=$prefix/lib/sonorelo/sonorelo_collation.so
-grep -qxF "Collation for the sqlite3 shell (.load it): $extension" <<<"$help" \
+grep -qxF "Ordenação para o shell sqlite3 (carregue com .load): $extension" <<<"$help" \
   || fail "the tool does not find the installed extension: $(tail -1 <<<"$help")"
 
 # The demo collection made by the installed tool, read by the stock shell through the
@@ -104,7 +104,7 @@ mkdir "$work/csv" && printf 'Artista\r\nDona Zica\r\n' >"$work/csv/Artista.csv"
 "$bin/sonorelo-tables" import "$collection" "$work/csv" >/dev/null
 run_launcher "$collection"
 check=$("$bin/sonorelo-tables" check "$collection")
-grep -q '^Artista.DB: 1 record;' <<<"$check" || fail "the second start made new files: $check"
+grep -q '^Artista.DB: 1 registro;' <<<"$check" || fail "the second start made new files: $check"
 
 run_launcher "$work/given folder" "$work/given folder"
 [ -f "$work/given folder/Musica.db" ] || fail "the given folder has no table files"
