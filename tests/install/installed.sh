@@ -2,7 +2,7 @@
 # Lays the program out in a scratch folder, as `cmake --install` does (install) or as the
 # Debian package unpacked with dpkg-deb -x (package), and checks that what is there works on
 # its own, by its installed paths: the validators pass on the desktop entry and the AppStream
-# description, the tool finds the help file and the collation extension beside it, the stock
+# description, each program has a manual page that man renders cleanly, the tool finds the help file and the collation extension beside it, the stock
 # sqlite3 shell loads that extension, and the launcher of the menu entry makes the user's
 # collection folder on a first start, reuses it after, takes a folder given to it, and starts
 # the installed program there (offscreen), which opens the tables.
@@ -46,6 +46,14 @@ exec_line=$(grep '^Exec=' "$desktop"); icon=$(grep '^Icon=' "$desktop")
 [ -x "$bin/${exec_line#Exec=}" ] || fail "the entry's $exec_line is not installed"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/${icon#Icon=}.svg" ] \
   || fail "the entry's $icon is not installed"
+
+# Every program has its manual page, which man renders without a warning.
+for program in "$bin"/*; do
+  page=$prefix/share/man/man1/$(basename "$program").1.gz
+  [ -f "$page" ] || fail "$(basename "$program") has no manual page"
+  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+done
 
 # Nothing installed reaches back into the build tree.
 for program in "$bin"/* "$prefix"/lib/sonorelo/*; do
