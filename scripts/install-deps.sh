@@ -13,6 +13,7 @@ packages=(
   xvfb poppler-utils               # screenshots of the windows, pages of the printed PDFs
   desktop-file-utils appstream     # the tests validate the menu entry and AppStream description
   dpkg-dev file                    # cpack -G DEB: dependencies by dpkg-shlibdeps
+  lintian                          # the tests check the Debian package with it
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -66,9 +66,10 @@ bool checkBackup(const std::vector<TableFile>& sources) {
 int backupCommand(const QByteArray& folder) {
     if (!enterFolder(folder)) return kUsage;
     std::vector<TableFile> files;
-    if (!openCollection(Use::Read, QStringLiteral("no backup was made"), files)) return kProblems;
+    if (!openCollection(Use::Read, QStringLiteral("nenhuma cópia de segurança foi feita"), files))
+        return kProblems;
     try {
-        printOut(QStringLiteral("backup made in ") + backUp(files));
+        printOut(QStringLiteral("cópia de segurança feita em ") + backUp(files));
     } catch (const tables::TableError& error) {
         printFailure({}, error);
         return kProblems;
@@ -81,12 +82,12 @@ int restoreCommand(const QByteArray& folder, const QByteArray& backupArgument) {
     if (!enterFolder(folder)) return kUsage;
     const QByteArray backupFolder = findBackup(backupArgument, named);
     if (backupFolder.isEmpty()) {
-        printErr(QStringLiteral("sonorelo-tables: %1 is neither a folder nor one of the backups "
-                                "in %2/backup")
+        printErr(QStringLiteral("sonorelo-tables: %1 não é uma pasta nem uma das cópias de "
+                                "segurança em %2/backup")
                      .arg(files::shownPath(backupArgument), shownFolder()));
         return kUsage;
     }
-    const QString refusal = QStringLiteral("nothing was restored");
+    const QString refusal = QStringLiteral("nada foi restaurado");
 
     // The backup's four files, whole, before anything is touched.
     std::vector<TableFile> sources;
@@ -107,14 +108,14 @@ int restoreCommand(const QByteArray& folder, const QByteArray& backupArgument) {
     std::vector<TableFile> present;
     if (anyPresent) {
         if (!openCollection(Use::Write,
-                            QStringLiteral("the collection's files are backed up before they are "
-                                           "replaced, and these cannot be (see above); nothing "
-                                           "was restored"),
+                            QStringLiteral("os arquivos da coleção são copiados antes de serem "
+                                           "substituídos, e estes não podem ser (veja acima); "
+                                           "nada foi restaurado"),
                             present))
             return kProblems;
         try {
             const QString spare = QFileInfo(QFile::decodeName(backupFolder)).fileName();
-            printOut(QStringLiteral("the collection as it was is backed up in ") +
+            printOut(QStringLiteral("a coleção como estava foi copiada em ") +
                      backUp(present, spare));
         } catch (const tables::TableError& error) {
             printFailure(QStringLiteral("sonorelo-tables: "), error,
@@ -131,7 +132,7 @@ int restoreCommand(const QByteArray& folder, const QByteArray& backupArgument) {
     }
     QStringList restored;
     for (const QByteArray& target : targets) restored << files::shownPath(target);
-    printOut(QStringLiteral("restored %1 from %2")
+    printOut(QStringLiteral("restaurados %1 a partir de %2")
                  .arg(restored.join(QStringLiteral(", ")), files::shownPath(backupFolder)));
     return kSuccess;
 }

@@ -24,7 +24,8 @@ int checkCommand(const QByteArray& folderPath) {
         printOut(QStringLiteral("OK"));
         return kSuccess;
     }
-    printErr(QStringLiteral("%1 problem(s)").arg(problems));
+    printErr(problems == 1 ? QStringLiteral("1 problema")
+                           : QStringLiteral("%1 problemas").arg(problems));
     return kProblems;
 }
 

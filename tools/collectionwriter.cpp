@@ -44,7 +44,7 @@ CollectionWriter::~CollectionWriter() { close(); }
 CollectionWriter::Target& CollectionWriter::target(const catalogue::TableEntry& table) {
     for (Target& t : targets_)
         if (t.table == &table) return t;
-    throw tables::TableError(QStringLiteral("no file for the table ") + table.name);
+    throw tables::TableError(QStringLiteral("não há arquivo para a tabela ") + table.name);
 }
 
 void CollectionWriter::append(const catalogue::TableEntry& table, const QStringList& values) {

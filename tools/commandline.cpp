@@ -13,44 +13,49 @@
 namespace {
 
 const char* const kUsageText =
-    "Usage: sonorelo-tables COMMAND DIR [FOLDER]\n"
+    "Uso: sonorelo-tables COMANDO PASTA [PASTA2]\n"
     "\n"
-    "Commands:\n"
-    "  create DIR   make the four empty table files (Artista.DB, CD.db, Retirada.DB,\n"
-    "               Musica.db) in the folder DIR; nothing is created when any of them\n"
-    "               exists already, in any letter case\n"
-    "  check DIR    check every table file in DIR, changing nothing: that the program can\n"
-    "               open it, that it is an SQLite database in good order holding its table\n"
-    "               with the expected columns and nothing else, and that each index present\n"
-    "               has the expected definition; prints the record count and which indexes\n"
-    "               are present (missing indexes are built by the program's first start and\n"
-    "               are not a problem), and what the program will do to the file at its next\n"
-    "               start (merge a log file, add the stamp, rebuild indexes)\n"
-    "  backup DIR   copy the four files into DIR/backup/AAAA-MM-DD-HHMMSS, as the program\n"
-    "               does before \"Reinicializar\"; the newest five backups are kept\n"
-    "  restore DIR BACKUP\n"
-    "               bring back the four files of a backup (a folder, or the name of one\n"
-    "               in DIR/backup); the files in DIR are backed up first; refused while\n"
-    "               the program has them open\n"
-    "  export DIR OUT\n"
-    "               write each table to a CSV file in the folder OUT (Artista.csv, CD.csv,\n"
-    "               Retirada.csv, Musica.csv): RFC 4180, UTF-8, a header of the field\n"
-    "               names, dates as AAAA-MM-DD; refuses to overwrite\n"
-    "  import DIR IN\n"
-    "               append the records of such CSV files in the folder IN to the tables;\n"
-    "               every value is checked first, and the first problem (its file, line\n"
-    "               and column) refuses the whole import\n"
-    "  print LISTING DIR OUT.pdf\n"
-    "               write the listing (cd, retiradas or musicas) of the collection in DIR\n"
-    "               to a PDF file: the pages the program's preview shows, on the paper of\n"
-    "               the system's printer (A4 where there is none); the loans come in the\n"
-    "               table's own order\n"
-    "  demo DIR     make the four files in DIR (made when missing) holding a small demo\n"
-    "               collection: 40 artists, 250 CDs, 3,000 songs, 12 loans\n"
-    "  -h, --help   show this text\n"
+    "Comandos:\n"
+    "  create PASTA  cria os quatro arquivos de tabela vazios (Artista.DB, CD.db,\n"
+    "                Retirada.DB, Musica.db) na PASTA; nada é criado quando algum\n"
+    "                deles já existe, com maiúsculas e minúsculas quaisquer\n"
+    "  check PASTA   verifica cada arquivo de tabela da PASTA sem mudar nada: que o\n"
+    "                programa consegue abri-lo, que é um banco SQLite em bom estado\n"
+    "                com a sua tabela, as colunas esperadas e nada mais, e que cada\n"
+    "                índice presente tem a definição esperada; mostra o número de\n"
+    "                registros e quais índices existem (os que faltam, o programa\n"
+    "                cria ao abrir pela primeira vez: não são problema) e o que o\n"
+    "                programa fará com o arquivo ao abrir da próxima vez (incorporar\n"
+    "                um arquivo de log, pôr o carimbo, refazer índices)\n"
+    "  backup PASTA  copia os quatro arquivos para PASTA/backup/AAAA-MM-DD-HHMMSS,\n"
+    "                como o programa faz antes de \"Reinicializar\"; as cinco cópias\n"
+    "                mais recentes são mantidas\n"
+    "  restore PASTA CÓPIA\n"
+    "                traz de volta os quatro arquivos de uma cópia de segurança (uma\n"
+    "                pasta, ou o nome de uma cópia em PASTA/backup); antes, os\n"
+    "                arquivos da PASTA são copiados; recusado enquanto o programa\n"
+    "                estiver com eles abertos\n"
+    "  export PASTA SAIDA\n"
+    "                grava cada tabela num arquivo CSV na pasta SAIDA\n"
+    "                (Artista.csv, CD.csv, Retirada.csv, Musica.csv): RFC 4180,\n"
+    "                UTF-8, cabeçalho com os nomes dos campos, datas como\n"
+    "                AAAA-MM-DD; nunca sobrescreve\n"
+    "  import PASTA ENTRADA\n"
+    "                acrescenta às tabelas os registros desses arquivos CSV da pasta\n"
+    "                ENTRADA; cada valor é verificado antes, e o primeiro problema\n"
+    "                (com arquivo, linha e coluna) recusa a importação inteira\n"
+    "  print LISTAGEM PASTA ARQUIVO.pdf\n"
+    "                grava a listagem (cd, retiradas ou musicas) da coleção da PASTA\n"
+    "                num arquivo PDF: as páginas que a visualização do programa\n"
+    "                mostra, no papel da impressora do sistema (A4 quando não há\n"
+    "                nenhuma); os empréstimos vêm na ordem da própria tabela\n"
+    "  demo PASTA    cria na PASTA (criada se não existir) os quatro arquivos com\n"
+    "                uma pequena coleção de demonstração: 40 artistas, 250 CDs,\n"
+    "                3.000 músicas, 12 empréstimos\n"
+    "  -h, --help    mostra este texto\n"
     "\n"
-    "Exit status: 0 success, 1 problems found (check) or a command refused or failed,\n"
-    "2 wrong arguments or a folder that does not exist.\n";
+    "Status de saída: 0 sucesso; 1 problemas encontrados (check) ou um comando\n"
+    "recusado ou que falhou; 2 argumentos errados ou uma pasta que não existe.\n";
 
 struct Command {
     const char* name;
@@ -62,12 +67,12 @@ const Command kCommands[] = {{"create", 1}, {"check", 1},  {"backup", 1}, {"rest
 
 int usageError(const QString& why) {
     tablestool::printErr(QStringLiteral("sonorelo-tables: ") + why);
-    tablestool::printErr(QString::fromLatin1(kUsageText).trimmed());
+    tablestool::printErr(QString::fromUtf8(kUsageText).trimmed());
     return tablestool::kUsage;
 }
 
 QString installedPath(const QString& path) {
-    return path.isEmpty() ? QStringLiteral("(not found beside this program)") : path;
+    return path.isEmpty() ? QStringLiteral("(não encontrado junto a este programa)") : path;
 }
 
 // Runs a command; a failure it raises is said on standard error and ends the tool with 1.
@@ -101,29 +106,31 @@ int runCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args << QFile::decodeName(argv[i]);
 
     if (args.isEmpty() || args[0] == QLatin1String("-h") || args[0] == QLatin1String("--help")) {
-        tablestool::printOut(QString::fromLatin1(kUsageText));
-        tablestool::printOut(QStringLiteral("Help file: ") +
+        tablestool::printOut(QString::fromUtf8(kUsageText));
+        tablestool::printOut(QStringLiteral("Arquivo de ajuda: ") +
                              installedPath(installpaths::helpFile()));
-        tablestool::printOut(QStringLiteral("Collation for the sqlite3 shell (.load it): ") +
-                             installedPath(installpaths::collationExtension()));
+        tablestool::printOut(
+            QStringLiteral("Ordenação para o shell sqlite3 (carregue com .load): ") +
+            installedPath(installpaths::collationExtension()));
         return tablestool::kSuccess;
     }
     const QString command = args[0];
     if (command == QLatin1String("print")) {
         if (args.size() != 4 || !tablestool::isListing(args[1]))
-            return usageError(QStringLiteral("print takes a listing (cd, retiradas or musicas), "
-                                             "a folder and a PDF file"));
+            return usageError(
+                QStringLiteral("print recebe uma listagem (cd, retiradas ou "
+                               "musicas), uma pasta e um arquivo PDF"));
         return reportingFailure(
             [&] { return tablestool::printCommand(args[1], QByteArray(argv[3]), QByteArray(argv[4])); });
     }
     const Command* known = nullptr;
     for (const Command& c : kCommands)
         if (command == QLatin1String(c.name)) known = &c;
-    if (!known) return usageError(QStringLiteral("unknown command '%1'").arg(command));
+    if (!known) return usageError(QStringLiteral("comando desconhecido '%1'").arg(command));
     if (args.size() != 1 + known->folders)
         return usageError(known->folders == 1
-                              ? QStringLiteral("%1 takes exactly one folder").arg(command)
-                              : QStringLiteral("%1 takes exactly two folders").arg(command));
+                              ? QStringLiteral("%1 recebe exatamente uma pasta").arg(command)
+                              : QStringLiteral("%1 recebe exatamente duas pastas").arg(command));
 
     // The folders as the bytes the file system knows, which need not be UTF-8.
     const QByteArray first(argv[2]);

@@ -7,8 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <iostream>
+
+#include "platform/files/systemwords.h"
 
 namespace tablestool {
 
@@ -20,16 +21,16 @@ bool enterFolder(const QByteArray& path) {
     const QString shown = QFile::decodeName(path);
     struct stat info {};
     if (::stat(path.constData(), &info) != 0) {
-        printErr(QStringLiteral("sonorelo-tables: the folder %1 does not exist").arg(shown));
+        printErr(QStringLiteral("sonorelo-tables: a pasta %1 não existe").arg(shown));
         return false;
     }
     if (!S_ISDIR(info.st_mode)) {
-        printErr(QStringLiteral("sonorelo-tables: %1 is not a folder").arg(shown));
+        printErr(QStringLiteral("sonorelo-tables: %1 não é uma pasta").arg(shown));
         return false;
     }
     if (::chdir(path.constData()) != 0) {
-        printErr(QStringLiteral("sonorelo-tables: cannot enter the folder %1: %2")
-                     .arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
+        printErr(QStringLiteral("sonorelo-tables: não foi possível entrar na pasta %1: %2")
+                     .arg(shown, files::wordsForError(errno)));
         return false;
     }
     return true;

@@ -21,7 +21,7 @@ int createCommand(const QByteArray& folderPath) {
     const QStringList inTheWay = tableFilesInTheWay();
     if (!inTheWay.isEmpty()) {
         printErr(QStringLiteral("sonorelo-tables: ") + inTheWayText(inTheWay, folder) +
-                 QStringLiteral("; nothing was created"));
+                 QStringLiteral("; nada foi criado"));
         return kProblems;
     }
 
@@ -35,13 +35,13 @@ int createCommand(const QByteArray& folderPath) {
             // nothing and lets the next attempt start clean.
             for (const QString& done : created) QFile::remove(done);
             printErr(QStringLiteral("sonorelo-tables: ") + error.message() +
-                     QStringLiteral("; nothing was created"));
+                     QStringLiteral("; nada foi criado"));
             return kProblems;
         }
         created << table.fileName;
     }
     for (const QString& name : created)
-        printOut(QStringLiteral("created ") + folder + QLatin1Char('/') + name);
+        printOut(QStringLiteral("criado ") + folder + QLatin1Char('/') + name);
     return kSuccess;
 }
 

@@ -118,7 +118,7 @@ QString Reader::field(qsizetype begin, qsizetype end, qint64 line, int column) {
             }
         }
         throw Problem{line, column,
-                      QStringLiteral("the byte 0x%1 is not UTF-8 text; save the file as UTF-8")
+                      QStringLiteral("o byte 0x%1 não é texto UTF-8; salve o arquivo como UTF-8")
                           .arg(QString::number(bytes[bad], 16).toUpper())};
     }
     return decoder_.decode(QByteArrayView(data_ + begin, end - begin));
@@ -140,7 +140,7 @@ bool Reader::next(QStringList& fields) {
             for (;;) {
                 if (pos_ >= size_)
                     throw Problem{startLine, column,
-                                  QStringLiteral("a quoted field is never closed")};
+                                  QStringLiteral("um campo entre aspas não é fechado")};
                 const char c = data_[pos_];
                 if (c == '"') {
                     text += field(begin, pos_, pieceLine, column);
@@ -167,15 +167,15 @@ bool Reader::next(QStringList& fields) {
             fields << text;
             if (!atLineEnd() && data_[pos_] != ',')
                 throw Problem{line_, column,
-                              QStringLiteral("text after the closing quote of a quoted field")};
+                              QStringLiteral("texto depois das aspas que fecham um campo")};
         } else {
             const qsizetype begin = pos_;
             while (!atLineEnd() && data_[pos_] != ',') {
                 if (data_[pos_] == '"')
                     throw Problem{line_, column,
-                                  QStringLiteral("a quote inside a field that does not begin "
-                                                 "with one (quote the field and double the "
-                                                 "quote)")};
+                                  QStringLiteral("aspas dentro de um campo que não começa "
+                                                 "com aspas (ponha o campo entre aspas e "
+                                                 "dobre as aspas de dentro)")};
                 ++pos_;
             }
             fields << field(begin, pos_, line_, column);

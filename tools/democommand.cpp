@@ -92,8 +92,10 @@ void make() {
     for (const catalogue::TableEntry& table : catalogue::tableEntries())
         tables::createTableFile(table.fileName, table.name, table.fieldDefs());
     std::vector<TableFile> files;
-    if (!openCollection(Use::Write, QStringLiteral("the new files could not be opened"), files))
-        throw tables::TableError(QStringLiteral("the new files could not be opened (see above)"));
+    if (!openCollection(Use::Write, QStringLiteral("os arquivos novos não puderam ser abertos"),
+                        files))
+        throw tables::TableError(
+            QStringLiteral("os arquivos novos não puderam ser abertos (veja acima)"));
     write(files, democollection::make(QDate::currentDate()));
     files.clear();
     addIndexes();
@@ -105,7 +107,7 @@ void verify() {
     for (const catalogue::TableEntry& table : catalogue::tableEntries())
         problems << checkTableFile(table, table.fileName.toUtf8(), table.fileName).problems;
     if (!problems.isEmpty())
-        throw tables::TableError(QStringLiteral("the files made do not pass the check: ") +
+        throw tables::TableError(QStringLiteral("os arquivos criados não passam na verificação: ") +
                                  problems.join(QStringLiteral("; ")));
 }
 
@@ -136,7 +138,7 @@ int demoCommand(const QByteArray& folder) {
     // A new folder for the demo is made here, one level deep; its parent must exist.
     ::mkdir(folder.constData(), 0777);
     if (!enterFolder(folder)) return kUsage;
-    const QString refusal = QStringLiteral("no demo was written");
+    const QString refusal = QStringLiteral("nenhuma demonstração foi gravada");
     const QStringList inTheWay = tableFilesInTheWay();
     if (!inTheWay.isEmpty()) {
         printErr(QStringLiteral("sonorelo-tables: ") + inTheWayText(inTheWay, shownFolder()) +
@@ -168,8 +170,8 @@ int demoCommand(const QByteArray& folder) {
     }
     QDir(QFile::decodeName(work)).removeRecursively();
     if (!written) return kProblems;
-    printOut(QStringLiteral("wrote the demo collection: %1 artists, %2 CDs, %3 songs, %4 loans "
-                            "(%5 of them late)")
+    printOut(QStringLiteral("coleção de demonstração gravada: %1 artistas, %2 CDs, %3 músicas, "
+                            "%4 empréstimos (%5 deles atrasados)")
                  .arg(democollection::kArtists)
                  .arg(democollection::kCds)
                  .arg(democollection::kSongs)

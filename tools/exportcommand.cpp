@@ -48,14 +48,14 @@ int exportCommand(const QByteArray& folder, const QByteArray& outArgument) {
     const QByteArray out = absolutePath(outArgument);
     if (!enterFolder(folder)) return kUsage;
     const QString outFolder = files::shownPath(out);
-    const QString refusal = QStringLiteral("nothing was exported");
+    const QString refusal = QStringLiteral("nada foi exportado");
 
     std::vector<TableFile> collection;
     if (!openCollection(Use::Read, refusal, collection)) return kProblems;
 
     struct stat info {};
     if (::stat(out.constData(), &info) != 0 && ::mkdir(out.constData(), 0777) != 0) {
-        printErr(QStringLiteral("sonorelo-tables: cannot make the folder %1: %2; ")
+        printErr(QStringLiteral("sonorelo-tables: não foi possível criar a pasta %1: %2; ")
                      .arg(outFolder, files::wordsForError(errno)) +
                  refusal);
         return kProblems;
@@ -66,9 +66,10 @@ int exportCommand(const QByteArray& folder, const QByteArray& outArgument) {
         if (::lstat(path.constData(), &info) == 0) inTheWay << files::shownPath(path);
     }
     if (!inTheWay.isEmpty()) {
-        printErr(QStringLiteral("sonorelo-tables: %1 exist%2 already; ")
-                     .arg(inTheWay.join(QStringLiteral(", ")),
-                          inTheWay.size() == 1 ? QStringLiteral("s") : QString()) +
+        printErr(QStringLiteral("sonorelo-tables: %1 %2; ")
+                     .arg(inTheWay.join(QStringLiteral(", ")), inTheWay.size() == 1
+                                                                   ? QStringLiteral("já existe")
+                                                                   : QStringLiteral("já existem")) +
                  refusal);
         return kProblems;
     }
@@ -97,7 +98,7 @@ int exportCommand(const QByteArray& folder, const QByteArray& outArgument) {
         printFailure(QStringLiteral("sonorelo-tables: "), error, QStringLiteral("; ") + refusal);
         return kProblems;
     }
-    for (const QString& name : written) printOut(QStringLiteral("wrote ") + name);
+    for (const QString& name : written) printOut(QStringLiteral("gravado ") + name);
     return kSuccess;
 }
 

@@ -48,8 +48,8 @@ QString controlProblem(const QString& text) {
         const char16_t c = text[i].unicode();
         if (c <= 0x1F || (c >= 0x7F && c <= 0x9F))
             return QStringLiteral(
-                       "character %1 is the control character U+%2, which a text "
-                       "may not hold")
+                       "o caractere %1 é o caractere de controle U+%2, que um texto "
+                       "não pode conter")
                 .arg(position)
                 .arg(QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')));
     }
@@ -64,19 +64,21 @@ QString valueProblem(const catalogue::TableEntry& table, const tables::FieldDef&
         if (value.isEmpty()) return {};
         static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         if (!shape.match(value).hasMatch())
-            return QStringLiteral("%1 is not a date written AAAA-MM-DD").arg(quoted(value));
+            return QStringLiteral("%1 não é uma data escrita AAAA-MM-DD").arg(quoted(value));
         if (!QDate::fromString(value, QStringLiteral("yyyy-MM-dd")).isValid())
-            return QStringLiteral("%1 is not a date of the calendar").arg(quoted(value));
+            return QStringLiteral("%1 não é uma data do calendário").arg(quoted(value));
         return {};
     }
     // The CD's lent flag: the windows test for exactly these two.
     if (table.name == QLatin1String("CD") && field.name == QLatin1String("Retirada") &&
         value != QLatin1String("S") && value != QLatin1String("N"))
-        return QStringLiteral("the lent flag must be S (lent) or N (available), not %1")
-            .arg(value.isEmpty() ? QStringLiteral("empty") : quoted(value));
+        return (value.isEmpty()
+                    ? QStringLiteral("a marca de empréstimo está vazia")
+                    : QStringLiteral("%1 não é uma marca de empréstimo").arg(quoted(value))) +
+               QStringLiteral(": use S (emprestado) ou N (disponível)");
     const qsizetype length = characters(value);
     if (length > field.width)
-        return QStringLiteral("%1 characters, the field takes at most %2")
+        return QStringLiteral("%1 caracteres, o campo aceita no máximo %2")
             .arg(length)
             .arg(field.width);
     return {};
@@ -88,24 +90,24 @@ void checkHeader(const catalogue::TableEntry& table, const QStringList& header, 
     QStringList expected;
     for (const catalogue::FieldEntry& field : table.fields) expected << field.def.name;
     const QString wanted =
-        QStringLiteral("; the first line must be ") + expected.join(QLatin1Char(','));
+        QStringLiteral("; a primeira linha deve ser ") + expected.join(QLatin1Char(','));
     for (qsizetype i = 0; i < header.size(); ++i)
         if (const QString why = controlProblem(header[i]); !why.isEmpty())
-            throw csv::Problem{line, int(i) + 1, QStringLiteral("the header: ") + why + wanted};
+            throw csv::Problem{line, int(i) + 1, QStringLiteral("o cabeçalho: ") + why + wanted};
     for (qsizetype i = 0; i < expected.size(); ++i) {
         if (i >= header.size())
             throw csv::Problem{
                 line, int(i) + 1,
-                QStringLiteral("the header lacks the field %1").arg(expected[i]) + wanted};
+                QStringLiteral("falta o campo %1 no cabeçalho").arg(expected[i]) + wanted};
         if (header[i].compare(expected[i], Qt::CaseInsensitive) != 0)
             throw csv::Problem{line, int(i) + 1,
-                               QStringLiteral("the header names %1 where %2 belongs")
+                               QStringLiteral("o cabeçalho tem %1 onde deveria estar %2")
                                        .arg(quoted(header[i]), expected[i]) +
                                    wanted};
     }
     if (header.size() > expected.size())
         throw csv::Problem{line, int(expected.size()) + 1,
-                           QStringLiteral("the header names %1, which is no field of %2")
+                           QStringLiteral("o cabeçalho tem %1, que não é um campo de %2")
                                    .arg(quoted(header[expected.size()]), table.name) +
                                wanted};
 }
@@ -118,8 +120,8 @@ qint64 importTable(const catalogue::TableEntry& table, const QByteArray& bytes,
     QStringList fields;
     if (!reader.next(fields))
         throw csv::Problem{1, 1,
-                           QStringLiteral("the file is empty; its first line must be the "
-                                          "header")};
+                           QStringLiteral("o arquivo está vazio; a primeira linha deve ser o "
+                                          "cabeçalho")};
     checkHeader(table, fields, reader.recordLine());
     const qsizetype width = qsizetype(table.fields.size());
     qint64 records = 0;
@@ -127,7 +129,7 @@ qint64 importTable(const catalogue::TableEntry& table, const QByteArray& bytes,
         const qint64 line = reader.recordLine();
         if (fields.size() != width)
             throw csv::Problem{line, int(std::min(fields.size(), width)) + 1,
-                               QStringLiteral("the line has %1 field%2, the table %3")
+                               QStringLiteral("a linha tem %1 campo%2, a tabela %3")
                                    .arg(fields.size())
                                    .arg(fields.size() == 1 ? "" : "s")
                                    .arg(width)};
@@ -148,9 +150,9 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
     const QByteArray inBytes = absolutePath(inArgument);
     const QString in = files::shownPath(inBytes);
     if (!enterFolder(folder)) return kUsage;
-    const QString refusal = QStringLiteral("nothing was imported");
+    const QString refusal = QStringLiteral("nada foi importado");
     if (!isFolder(inBytes)) {
-        printErr(QStringLiteral("sonorelo-tables: the folder %1 does not exist").arg(in));
+        printErr(QStringLiteral("sonorelo-tables: a pasta %1 não existe").arg(in));
         return kUsage;
     }
 
@@ -167,7 +169,7 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
         QByteArray bytes;
         const int error = readFile(path, bytes);
         if (error == ENOENT) {
-            printOut(QStringLiteral("%1: no %2.csv there; the table is left as it is")
+            printOut(QStringLiteral("%1: não há %2.csv ali; a tabela fica como está")
                          .arg(in, table.name));
             continue;
         }
@@ -180,7 +182,7 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
         sources.push_back({&table, files::shownPath(path), bytes});
     }
     if (sources.empty()) {
-        printErr(QStringLiteral("sonorelo-tables: %1 holds none of Artista.csv, CD.csv, "
+        printErr(QStringLiteral("sonorelo-tables: %1 não tem nenhum de Artista.csv, CD.csv, "
                                 "Retirada.csv, Musica.csv; ")
                      .arg(in) +
                  refusal);
@@ -193,12 +195,12 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
     for (const Source& source : sources) {
         try {
             const qint64 records = importTable(*source.table, source.bytes, nullptr);
-            counts << QStringLiteral("%1 record%2 into %3")
+            counts << QStringLiteral("%1 registro%2 em %3")
                           .arg(records)
                           .arg(records == 1 ? "" : "s")
                           .arg(source.table->name);
         } catch (const csv::Problem& problem) {
-            printErr(QStringLiteral("sonorelo-tables: %1, line %2, column %3: %4; ")
+            printErr(QStringLiteral("sonorelo-tables: %1, linha %2, coluna %3: %4; ")
                          .arg(QFileInfo(source.path).fileName())
                          .arg(problem.line)
                          .arg(problem.column)
@@ -218,7 +220,7 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
         printFailure(QStringLiteral("sonorelo-tables: "), error, QStringLiteral("; ") + refusal);
         return kProblems;
     }
-    printOut(QStringLiteral("imported ") + counts.join(QStringLiteral(", ")));
+    printOut(QStringLiteral("importados: ") + counts.join(QStringLiteral(", ")));
     return kSuccess;
 }
 

@@ -60,8 +60,8 @@ int printCommand(const QString& name, const QByteArray& folder, const QByteArray
     table.SetExclusive(false);
     table.Open();
     if (*listing->index && !table.IndexPresent(QLatin1String(listing->index))) {
-        printErr(QStringLiteral("sonorelo-tables: %1 has no index %2 yet: start the program once "
-                                "in this folder, which builds its indexes")
+        printErr(QStringLiteral("sonorelo-tables: %1 ainda não tem o índice %2: abra o programa "
+                                "uma vez nesta pasta, o que cria os índices")
                      .arg(QLatin1String(listing->file), QLatin1String(listing->index)));
         return kProblems;
     }
@@ -81,10 +81,10 @@ int printCommand(const QString& name, const QByteArray& folder, const QByteArray
     if (!pdf.open(QIODevice::WriteOnly)) throw tables::TableError(pdf.failure());
     pages->writePdf(pdf, shown);
     if (!pdf.commit()) throw tables::TableError(pdf.failure());
-    printOut(QStringLiteral("%1: %2 page(s) written to %3")
-                 .arg(name)
-                 .arg(pages->pageCount())
-                 .arg(shown));
+    const int count = pages->pageCount();
+    const QString pagesWritten = count == 1 ? QStringLiteral("1 página gravada")
+                                            : QStringLiteral("%1 páginas gravadas").arg(count);
+    printOut(QStringLiteral("%1: %2 em %3").arg(name, pagesWritten, shown));
     return kSuccess;
 }
 

@@ -17,7 +17,7 @@ constexpr int kShown = 5;
 
 QString errorList(const QStringList& shown, qint64 total) {
     QString text = shown.join(QStringLiteral("; "));
-    if (total > shown.size()) text += QStringLiteral(" (and %1 more)").arg(total - shown.size());
+    if (total > shown.size()) text += QStringLiteral(" (e mais %1)").arg(total - shown.size());
     return text;
 }
 
@@ -54,8 +54,8 @@ QStringList brokenRules(const tables::Connection& view, const QByteArray& path,
                                          "FROM %2 WHERE rowid = ?1")
                               .arg(list, source)));
     } catch (const tables::TableError& error) {
-        return {QStringLiteral("the rules of table %1 are damaged (%2): every record the program "
-                               "writes would be refused")
+        return {QStringLiteral("as regras da tabela %1 estão danificadas (%2): todo registro que "
+                               "o programa gravar seria recusado")
                     .arg(sqlTable, error.sqliteText())};
     }
     tables::Statement rowids = probe.prepare(
@@ -85,8 +85,9 @@ QStringList brokenRules(const tables::Connection& view, const QByteArray& path,
                 } catch (const tables::TableError& refused) {
                     if (refused.primaryCode() != SQLITE_CONSTRAINT) throw;
                     if (++broken <= kShown)
-                        shown
-                            << QStringLiteral("record %1: %2").arg(last).arg(refused.sqliteText());
+                        shown << QStringLiteral("registro %1: %2")
+                                     .arg(last)
+                                     .arg(refused.sqliteText());
                 }
             }
             rowids.reset();
@@ -96,10 +97,12 @@ QStringList brokenRules(const tables::Connection& view, const QByteArray& path,
         after = last;
     }
     if (broken == 0) return {};
-    return {QStringLiteral("%1 record(s) break the rules of table %2, and writing them again "
-                           "would fail: %3")
-                .arg(broken)
-                .arg(sqlTable, errorList(shown, broken))};
+    const QString breaking =
+        broken == 1
+            ? QStringLiteral("1 registro viola as regras da tabela %1, e gravá-lo").arg(sqlTable)
+            : QStringLiteral("%1 registros violam as regras da tabela %2, e gravá-los")
+                  .arg(QString::number(broken), sqlTable);
+    return {breaking + QStringLiteral(" de novo falharia: ") + errorList(shown, broken)};
 }
 
 }  // namespace tablestool

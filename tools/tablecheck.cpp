@@ -22,10 +22,10 @@ namespace {
 // to see what is wrong without flooding the terminal.
 constexpr int kErrorLinesShown = 5;
 
-// "first; second; … (and N more)": a list of errors cut to the lines shown.
+// "first; second; … (e mais N)": a list of errors cut to the lines shown.
 QString errorList(const QStringList& shown, qint64 total) {
     QString text = shown.join(QStringLiteral("; "));
-    if (total > shown.size()) text += QStringLiteral(" (and %1 more)").arg(total - shown.size());
+    if (total > shown.size()) text += QStringLiteral(" (e mais %1)").arg(total - shown.size());
     return text;
 }
 
@@ -181,8 +181,8 @@ class FileCheck {
             return false;
         }
         result_.notices << QStringLiteral(
-                               "%1: has changes in its log file %1-wal not merged into "
-                               "it yet; the program merges them at its next start")
+                               "%1: tem alterações no seu arquivo de log %1-wal ainda não "
+                               "incorporadas a ele; o programa as incorpora ao abrir")
                                .arg(label_);
         stamp = live;
         return true;
@@ -193,8 +193,8 @@ class FileCheck {
     bool reportStamp(const std::optional<tables::FileStamp>& stamp) {
         if (!stamp) {
             result_.notices << label_ + QStringLiteral(
-                                            ": no stamp: the program adds it at its "
-                                            "next start");
+                                            ": sem carimbo; o programa o põe ao "
+                                            "abrir");
             return false;
         }
         const QString ours = tables::collatorVersion();
@@ -223,7 +223,7 @@ class FileCheck {
             }
         }
         if (errors == 0) return;
-        problem(QStringLiteral("integrity check failed: ") + errorList(shown, errors));
+        problem(QStringLiteral("a verificação de integridade falhou: ") + errorList(shown, errors));
     }
 
     // The columns' declared types and no columns beyond the catalogue's (that none is missing,
@@ -240,14 +240,16 @@ class FileCheck {
             }
             const QString type = expectedType(*field);
             if (column.value(1).trimmed().compare(type, Qt::CaseInsensitive) != 0)
-                wrongType << QStringLiteral("%1 is %2, expected %3")
+                wrongType << QStringLiteral("%1 é %2, deveria ser %3")
                                  .arg(field->name, column.value(1), type);
         }
         if (!wrongType.isEmpty())
-            problem(QStringLiteral("table %1: %2")
+            problem(QStringLiteral("tabela %1: %2")
                         .arg(sqlTable_, wrongType.join(QStringLiteral("; "))));
         if (!extra.isEmpty())
-            problem(QStringLiteral("table %1 has unexpected column(s) %2")
+            problem((extra.size() == 1
+                         ? QStringLiteral("a tabela %1 tem a coluna inesperada %2")
+                         : QStringLiteral("a tabela %1 tem as colunas inesperadas %2"))
                         .arg(sqlTable_, extra.join(QStringLiteral(", "))));
     }
 
@@ -277,9 +279,9 @@ class FileCheck {
             const QString& name = object.value(1);
             if (object.value(0) == QLatin1String("table")) {
                 if (name != sqlTable_ && name != QLatin1String(tables::kStampTable))
-                    problem(QStringLiteral("table %1 is not one of the program's").arg(name));
+                    problem(QStringLiteral("a tabela %1 não é deste programa").arg(name));
             } else if (!catalogueIndex(object.value(2), name)) {
-                problem(QStringLiteral("index %1 on %2 is not one of the program's")
+                problem(QStringLiteral("o índice %1 da tabela %2 não é deste programa")
                             .arg(name, object.value(2)));
             }
         }
@@ -298,7 +300,7 @@ class FileCheck {
             for (const QStringList& r : list)
                 if (r.value(0).compare(index.name, Qt::CaseInsensitive) == 0) row = &r;
             if (!row) {
-                states << index.name + QStringLiteral(" missing");
+                states << index.name + QStringLiteral(" ausente");
                 continue;
             }
             std::vector<Key> actual;
@@ -307,22 +309,22 @@ class FileCheck {
                                       "WHERE key = 1 ORDER BY seqno"),
                        row->value(0))) {
                 actual.push_back(
-                    {key.value(0).isNull() ? QStringLiteral("<expression>") : key.value(0),
+                    {key.value(0).isNull() ? QStringLiteral("<expressão>") : key.value(0),
                      key.value(1), key.value(2) == QLatin1String("1")});
             }
             const std::vector<Key> expected = expectedKeys(table_, index);
             QStringList wrong;
             if (!sameKeys(actual, expected))
-                wrong << QStringLiteral("keys (%1), expected (%2)")
+                wrong << QStringLiteral("chaves (%1), deveriam ser (%2)")
                              .arg(describe(actual), describe(expected));
             // Equal keys are allowed and must all be covered: the program keeps every record.
-            if (row->value(1) == QLatin1String("1")) wrong << QStringLiteral("unique");
-            if (row->value(2) == QLatin1String("1")) wrong << QStringLiteral("partial");
+            if (row->value(1) == QLatin1String("1")) wrong << QStringLiteral("único");
+            if (row->value(2) == QLatin1String("1")) wrong << QStringLiteral("parcial");
             if (wrong.isEmpty()) {
-                states << index.name + QStringLiteral(" present");
+                states << index.name + QStringLiteral(" presente");
             } else {
-                states << index.name + QStringLiteral(" WRONG");
-                problem(QStringLiteral("index %1 has a wrong definition: %2")
+                states << index.name + QStringLiteral(" ERRADO");
+                problem(QStringLiteral("o índice %1 tem uma definição errada: %2")
                             .arg(row->value(0), wrong.join(QStringLiteral("; "))));
             }
         }
@@ -344,10 +346,10 @@ class FileCheck {
 QString TableCheck::summary(const QString& label) const {
     QString line =
         label + QStringLiteral(": ") +
-        (records ? QStringLiteral("%1 record%2").arg(*records).arg(*records == 1 ? "" : "s")
-                 : QStringLiteral("records not counted"));
+        (records ? QStringLiteral("%1 registro%2").arg(*records).arg(*records == 1 ? "" : "s")
+                 : QStringLiteral("registros não contados"));
     if (!indexStates.isEmpty())
-        line += QStringLiteral("; indexes: ") + indexStates.join(QStringLiteral(", "));
+        line += QStringLiteral("; índices: ") + indexStates.join(QStringLiteral(", "));
     return line;
 }
 

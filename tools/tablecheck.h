@@ -12,7 +12,7 @@ namespace tablestool {
 // What checking one table file found: its problems (what keeps the program from using it, or
 // would make its writes fail), its notices (what the program settles by itself at its next
 // start, or what is harmless), and, when they could be read, its record count and the state of
-// each of the catalogue's indexes of its table ("iartista present", "ititulo missing").
+// each of the catalogue's indexes of its table ("iartista presente", "ititulo ausente").
 struct TableCheck {
     bool inspected = false;  // the file passed the program's inspection and was read
     QStringList problems;
@@ -20,7 +20,7 @@ struct TableCheck {
     std::optional<qint64> records;
     QStringList indexStates;
 
-    // The summary line: "CD.db: 250 records; indexes: iartista present, …".
+    // The summary line: "CD.db: 250 registros; índices: iartista presente, …".
     QString summary(const QString& label) const;
 };
 

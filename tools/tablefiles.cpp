@@ -96,16 +96,15 @@ QStringList tableFilesInTheWay() {
         const QString shown = QFile::decodeName(entry);
         inTheWay << (shown == table.fileName
                          ? shown
-                         : QStringLiteral("%1 (for %2)").arg(shown, table.fileName));
+                         : QStringLiteral("%1 (como %2)").arg(shown, table.fileName));
     }
     return inTheWay;
 }
 
 QString inTheWayText(const QStringList& inTheWay, const QString& folder) {
-    return QStringLiteral("%1 %2 in %3")
+    return QStringLiteral("%1 %2 em %3")
         .arg(inTheWay.join(QStringLiteral(", ")),
-             inTheWay.size() == 1 ? QStringLiteral("exists already")
-                                  : QStringLiteral("exist already"),
+             inTheWay.size() == 1 ? QStringLiteral("já existe") : QStringLiteral("já existem"),
              folder);
 }
 

@@ -36,8 +36,8 @@ enum class Use { Read, Write };
 tables::FileExpectation expectationOf(const catalogue::TableEntry& table);
 
 // Finds, holds and inspects the four files of the working folder, as the program does before it
-// opens them; returns false, after printing each fault followed by `refusal` ("nothing was
-// exported"), when any is not fit for `use`. Reading holds each file shared, writing
+// opens them; returns false, after printing each fault followed by `refusal` ("nada foi
+// exportado"), when any is not fit for `use`. Reading holds each file shared, writing
 // exclusively, for as long as `files` lives, so that the program cannot start on them
 // meanwhile and a file the program holds is refused as in use. A write a crash interrupted is
 // undone first, as the program would undo it; where the folder cannot be written, a reader
@@ -48,10 +48,10 @@ bool openCollection(Use use, const QString& refusal, std::vector<TableFile>& fil
                     const QByteArray& folder = {});
 
 // The entries of the working folder that stand where a table file would go, whatever their
-// letter case, each as "cd.DB (for CD.db)" where the case differs. Every kind of entry counts: a
+// letter case, each as "cd.DB (como CD.db)" where the case differs. Every kind of entry counts: a
 // folder, a dangling link or a pipe of that name is in the way as much as a file.
 QStringList tableFilesInTheWay();
-// "CD.db exists already in /home/ana/cds" for those entries.
+// "CD.db já existe em /home/ana/cds" for those entries.
 QString inTheWayText(const QStringList& inTheWay, const QString& folder);
 
 // A path named on the command line, made absolute against the folder the tool was started in,

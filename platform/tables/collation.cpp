@@ -32,7 +32,9 @@ QString collatorVersion() {
 
 void registerCollation(sqlite3* db) {
     void* collator = sharedCollator();
-    if (!collator) throw TableError(QStringLiteral("The ICU collator for pt_BR could not be opened"));
+    if (!collator)
+        throw TableError(
+            QStringLiteral("a ordem alfabética do português (ICU, pt_BR) não pôde ser carregada"));
     const int rc = sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, collator,
                                                sonorelo_collator_compare, nullptr);
     if (rc != SQLITE_OK) throw TableError(QString::fromUtf8(sqlite3_errmsg(db)));

@@ -2,7 +2,7 @@
 # Lays the program out in a scratch folder, as `cmake --install` does (install) or as the
 # Debian package unpacked with dpkg-deb -x (package), and checks that what is there works on
 # its own, by its installed paths: the validators pass on the desktop entry and the AppStream
-# description, the tool finds the help file and the collation extension beside it, the stock
+# description, each program has a manual page that man renders cleanly, the tool finds the help file and the collation extension beside it, the stock
 # sqlite3 shell loads that extension, and the launcher of the menu entry makes the user's
 # collection folder on a first start, reuses it after, takes a folder given to it, and starts
 # the installed program there (offscreen), which opens the tables.
@@ -47,6 +47,14 @@ exec_line=$(grep '^Exec=' "$desktop"); icon=$(grep '^Icon=' "$desktop")
 [ -f "$prefix/share/icons/hicolor/scalable/apps/${icon#Icon=}.svg" ] \
   || fail "the entry's $icon is not installed"
 
+# Every program has its manual page, which man renders without a warning.
+for program in "$bin"/*; do
+  page=$prefix/share/man/man1/$(basename "$program").1.gz
+  [ -f "$page" ] || fail "$(basename "$program") has no manual page"
+  warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns about $page: $warnings"
+done
+
 # Nothing installed reaches back into the build tree.
 for program in "$bin"/* "$prefix"/lib/sonorelo/*; do
   ! readelf -d "$program" | grep -qi 'path' || fail "$program carries a library path"
@@ -54,10 +62,10 @@ done
 
 # The tool names the help file and the extension where they were installed.
 help=$("$bin/sonorelo-tables" --help)
-grep -qxF "Help file: $prefix/share/sonorelo/sonor95.hlp" <<<"$help" \
+grep -qxF "Arquivo de ajuda: $prefix/share/sonorelo/sonor95.hlp" <<<"$help" \
   || fail "the tool does not find the installed help file: $(tail -2 <<<"$help")"
 extension=$prefix/lib/sonorelo/sonorelo_collation.so
-grep -qxF "Collation for the sqlite3 shell (.load it): $extension" <<<"$help" \
+grep -qxF "Ordenação para o shell sqlite3 (carregue com .load): $extension" <<<"$help" \
   || fail "the tool does not find the installed extension: $(tail -1 <<<"$help")"
 
 # The demo collection made by the installed tool, read by the stock shell through the
@@ -104,7 +112,7 @@ mkdir "$work/csv" && printf 'Artista\r\nDona Zica\r\n' >"$work/csv/Artista.csv"
 "$bin/sonorelo-tables" import "$collection" "$work/csv" >/dev/null
 run_launcher "$collection"
 check=$("$bin/sonorelo-tables" check "$collection")
-grep -q '^Artista.DB: 1 record;' <<<"$check" || fail "the second start made new files: $check"
+grep -q '^Artista.DB: 1 registro;' <<<"$check" || fail "the second start made new files: $check"
 
 run_launcher "$work/given folder" "$work/given folder"
 [ -f "$work/given folder/Musica.db" ] || fail "the given folder has no table files"

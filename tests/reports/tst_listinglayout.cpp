@@ -180,7 +180,7 @@ void ListingLayoutTest::emptyListingIsTheHeaderAlone() {
                                            fresh.path() + QStringLiteral("/x.pdf")});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 1);
-    QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("start the program once")));
+    QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("abra o programa uma vez")));
     QVERIFY(!QFile::exists(fresh.path() + QStringLiteral("/x.pdf")));
     for (const Word& w : all) texts << QStringLiteral("%1:%2").arg(w.page).arg(w.text);
     QCOMPARE(texts, QStringList({"1:Relatório", "1:de", "1:Músicas", "1:Artista", "1:Título",

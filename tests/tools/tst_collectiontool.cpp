@@ -122,7 +122,7 @@ void TestCollectionTool::demoIsASmallRealisticCollection() {
     QVERIFY(!dir.isEmpty());
     QCOMPARE(counts(dir), QStringLiteral("40 250 12 3000"));
     const Result check = runTool({QStringLiteral("check"), dir});
-    QVERIFY2(check.exitCode == 0 && !check.out.contains(QLatin1String("missing")),
+    QVERIFY2(check.exitCode == 0 && !check.out.contains(QStringLiteral("ausente")),
              qPrintable(report(check)));
     // Every CD has its artist; every song its CD; each loan's CD exists, marked lent, and only
     // those are; some loans are past their return date, none was lent in the future; no two
@@ -178,7 +178,7 @@ void TestCollectionTool::csvRoundTrip() {
     const Snapshot kept = snapshot(second);
     const Result again = runTool({QStringLiteral("export"), fresh, second});
     QCOMPARE(again.exitCode, 1);
-    QVERIFY2(again.err.contains(QLatin1String("nothing was exported")), qPrintable(report(again)));
+    QVERIFY2(again.err.contains(QLatin1String("nada foi exportado")), qPrintable(report(again)));
     QCOMPARE(snapshot(second), kept);
 }
 
@@ -238,54 +238,55 @@ void TestCollectionTool::badCsvIsRefusedWhole_data() {
     const QByteArray cdHeader = "Titulo,Aquisicao,Artista,Estilo,Retirada,Numero\r\n";
     QTest::newRow("wrong header") << "CD.csv"
                                   << QByteArray("Titulo,Data,Artista,Estilo,Retirada,Numero\r\n")
-                                  << "CD.csv, line 1, column 2"
-                                  << "the header names 'Data'";
+                                  << "CD.csv, linha 1, coluna 2"
+                                  << "o cabeçalho tem 'Data'";
     QTest::newRow("header short") << "Musica.csv" << QByteArray("Artista,Titulo\r\n")
-                                  << "Musica.csv, line 1, column 3"
-                                  << "lacks the field Musica";
-    QTest::newRow("empty file") << "Musica.csv" << QByteArray() << "Musica.csv, line 1, column 1"
-                                << "the file is empty";
+                                  << "Musica.csv, linha 1, coluna 3"
+                                  << "falta o campo Musica";
+    QTest::newRow("empty file") << "Musica.csv" << QByteArray() << "Musica.csv, linha 1, coluna 1"
+                                << "o arquivo está vazio";
     QTest::newRow("41 characters")
         << "CD.csv"
         << cdHeader + "Ok,,A,,N,1\r\nX," + "2001-01-01," + QByteArray(41, 'a') + ",,N,2\r\n"
-        << "CD.csv, line 3, column 3"
-        << "Artista: 41 characters, the field takes at most 40";
+        << "CD.csv, linha 3, coluna 3"
+        << "Artista: 41 caracteres, o campo aceita no máximo 40";
     QTest::newRow("date not AAAA-MM-DD") << "CD.csv" << cdHeader + "T,31/12/1999,A,,N,1\r\n"
-                                         << "CD.csv, line 2, column 2"
-                                         << "'31/12/1999' is not a date written AAAA-MM-DD";
+                                         << "CD.csv, linha 2, coluna 2"
+                                         << "'31/12/1999' não é uma data escrita AAAA-MM-DD";
     QTest::newRow("no such day") << "CD.csv" << cdHeader + "T,2023-02-29,A,,N,1\r\n"
-                                 << "CD.csv, line 2, column 2"
-                                 << "'2023-02-29' is not a date";
+                                 << "CD.csv, linha 2, coluna 2"
+                                 << "'2023-02-29' não é uma data do calendário";
     QTest::newRow("stray quote") << "Musica.csv"
                                  << QByteArray("Artista,Titulo,Musica\r\nA,T,Canção \"boa\"\r\n")
-                                 << "Musica.csv, line 2, column 3"
-                                 << "a quote inside a field";
+                                 << "Musica.csv, linha 2, coluna 3"
+                                 << "aspas dentro de um campo";
     QTest::newRow("text after quotes")
         << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,\"T\"x,M\r\n")
-        << "Musica.csv, line 2, column 2"
-        << "after the closing quote";
+        << "Musica.csv, linha 2, coluna 2"
+        << "depois das aspas que fecham";
     QTest::newRow("quote never closed")
         << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T,M\r\nB,\"T,M\r\n")
-        << "Musica.csv, line 3, column 2"
-        << "never closed";
+        << "Musica.csv, linha 3, coluna 2"
+        << "não é fechado";
     QTest::newRow("Latin-1 byte")
         << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T,M\r\n\r\nA,T,Can\xE7\xE3o\r\n")
-        << "Musica.csv, line 4, column 3"
-        << "the byte 0xE7 is not UTF-8";
+        << "Musica.csv, linha 4, coluna 3"
+        << "o byte 0xE7 não é texto UTF-8";
     QTest::newRow("byte on a second line")
         << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T,\"um\r\ndois \xFF\"\r\n")
-        << "Musica.csv, line 3, column 3"
-        << "the byte 0xFF";
+        << "Musica.csv, linha 3, coluna 3"
+        << "o byte 0xFF";
     QTest::newRow("control character")
         << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\n\r\nA,T,Can") + '\0' + "ção\r\n"
-        << "Musica.csv, line 3, column 3"
-        << "Musica: character 4 is the control character U+0000";
-    QTest::newRow("lent flag") << "CD.csv" << cdHeader + "T,,A,,X,1\r\n"
-                               << "CD.csv, line 2, column 5"
-                               << "the lent flag must be S (lent) or N (available), not 'X'";
+        << "Musica.csv, linha 3, coluna 3"
+        << "Musica: o caractere 4 é o caractere de controle U+0000";
+    QTest::newRow("lent flag")
+        << "CD.csv" << cdHeader + "T,,A,,X,1\r\n"
+        << "CD.csv, linha 2, coluna 5"
+        << "'X' não é uma marca de empréstimo: use S (emprestado) ou N (disponível)";
     QTest::newRow("field missing") << "Musica.csv" << QByteArray("Artista,Titulo,Musica\r\nA,T\r\n")
-                                   << "Musica.csv, line 2, column 3"
-                                   << "the line has 2 fields, the table 3";
+                                   << "Musica.csv, linha 2, coluna 3"
+                                   << "a linha tem 2 campos, a tabela 3";
 }
 
 void TestCollectionTool::badCsvIsRefusedWhole() {
@@ -307,7 +308,7 @@ void TestCollectionTool::badCsvIsRefusedWhole() {
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(place + QStringLiteral(": ")), qPrintable(report(result)));
     QVERIFY2(result.err.contains(why), qPrintable(report(result)));
-    QVERIFY2(result.err.trimmed().endsWith(QLatin1String("nothing was imported")),
+    QVERIFY2(result.err.trimmed().endsWith(QLatin1String("nada foi importado")),
              qPrintable(report(result)));
     QVERIFY2(snapshot(target) == before, qPrintable(changes(before, snapshot(target))));
 }
@@ -377,7 +378,7 @@ void TestCollectionTool::backupThenRestoreGivesTheSameRecords() {
     QVERIFY(run({QStringLiteral("export"), dir, after}));
     QVERIFY(csvFiles(after) == csvFiles(original));
     const Result check = runTool({QStringLiteral("check"), dir});
-    QVERIFY2(check.exitCode == 0 && !check.out.contains(QLatin1String("missing")),
+    QVERIFY2(check.exitCode == 0 && !check.out.contains(QStringLiteral("ausente")),
              qPrintable(report(check)));
 
     const QStringList backups =
@@ -428,7 +429,7 @@ void TestCollectionTool::restoreIsRefused() {
     const Result result = runTool({QStringLiteral("restore"), dir, name});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(why), qPrintable(report(result)));
-    QVERIFY2(result.err.trimmed().endsWith(QLatin1String("nothing was restored")),
+    QVERIFY2(result.err.trimmed().endsWith(QLatin1String("nada foi restaurado")),
              qPrintable(report(result)));
     QVERIFY2(snapshot(dir) == before, qPrintable(changes(before, snapshot(dir))));
     program.reset();

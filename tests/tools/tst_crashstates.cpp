@@ -65,14 +65,14 @@ int writesOf(const QStringList& arguments) {
     return result.exitCode == 0 && match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// The counts `check` printed ("CD.db: 12 records"), in catalogue order; empty when one is
+// The counts `check` printed ("CD.db: 12 registros"), in catalogue order; empty when one is
 // missing.
 Counts checkedCounts(const QString& out) {
     Counts counts;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
         const QRegularExpressionMatch match =
             QRegularExpression(QRegularExpression::escape(table.fileName) +
-                               QStringLiteral(": (\\d+) records?"))
+                               QStringLiteral(": (\\d+) registros?"))
                 .match(out);
         if (!match.hasMatch()) return {};
         counts.push_back(match.captured(1).toLongLong());
@@ -242,7 +242,8 @@ void CrashStates::importCutShortAtAnyWrite() {
             QVERIFY2(csv == before || csv == after, qPrintable(moment + shown(csv)));
             const Result backup = runTool({QStringLiteral("backup"), copy});
             QVERIFY2(backup.exitCode == 0, qPrintable(moment + report(backup)));
-            const QString made = backup.out.section(QStringLiteral("backup made in "), 1).trimmed();
+            const QString made =
+                backup.out.section(QStringLiteral("cópia de segurança feita em "), 1).trimmed();
             const Result checked = runTool({QStringLiteral("check"), made});
             QVERIFY2(checked.exitCode == 0 && checkedCounts(checked.out) == csv,
                      qPrintable(moment + report(checked)));
@@ -397,7 +398,8 @@ void CrashStates::logBesideALinkedFile() {
              qPrintable(report(check)));
     const Result backup = runTool({QStringLiteral("backup"), dir});
     QVERIFY2(backup.exitCode == 0, qPrintable(report(backup)));
-    const QString made = backup.out.section(QStringLiteral("backup made in "), 1).trimmed();
+    const QString made =
+        backup.out.section(QStringLiteral("cópia de segurança feita em "), 1).trimmed();
     QCOMPARE(
         sqlfile::number(made + QStringLiteral("/CD.db"), QStringLiteral("SELECT count(*) FROM CD")),
         55);

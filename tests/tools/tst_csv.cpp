@@ -184,19 +184,20 @@ void TestCsv::placesProblems_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("what");
     QTest::newRow("after blank CRLF lines")
-        << QByteArray("A\r\n\r\n\r\nB\"\r\n") << qint64(4) << 1 << "a quote inside a field";
+        << QByteArray("A\r\n\r\n\r\nB\"\r\n") << qint64(4) << 1 << "aspas dentro de um campo";
     QTest::newRow("after CR CR LF lines") << QByteArray("A\r\r\nB\r\r\n\r\r\nC,x\"\r\r\n")
-                                          << qint64(4) << 2 << "a quote inside a field";
+                                          << qint64(4) << 2 << "aspas dentro de um campo";
     QTest::newRow("after lone CRs")
-        << QByteArray("A\r\r\rB\"") << qint64(4) << 1 << "a quote inside a field";
+        << QByteArray("A\r\r\rB\"") << qint64(4) << 1 << "aspas dentro de um campo";
     QTest::newRow("after a quoted field over two lines")
-        << QByteArray("\"a\r\r\nb\"\r\r\nc,\"d\"e") << qint64(3) << 2 << "after the closing quote";
+        << QByteArray("\"a\r\r\nb\"\r\r\nc,\"d\"e") << qint64(3) << 2
+        << "depois das aspas que fecham";
     QTest::newRow("bad byte after lone CRs in a quoted field")
-        << QByteArray("A\n\"a\r\rb\xFF\"") << qint64(4) << 1 << "the byte 0xFF";
+        << QByteArray("A\n\"a\r\rb\xFF\"") << qint64(4) << 1 << "o byte 0xFF";
     QTest::newRow("bad byte after a doubled quote and CR CR LF")
-        << QByteArray("A,\"a\r\r\nb\"\"c\r\nd\xC3\"") << qint64(3) << 2 << "the byte 0xC3";
+        << QByteArray("A,\"a\r\r\nb\"\"c\r\nd\xC3\"") << qint64(3) << 2 << "o byte 0xC3";
     QTest::newRow("never closed, after blank lines")
-        << QByteArray("\n\nA,\"x\n\n") << qint64(3) << 2 << "never closed";
+        << QByteArray("\n\nA,\"x\n\n") << qint64(3) << 2 << "não é fechado";
 }
 
 void TestCsv::placesProblems() {
@@ -222,88 +223,91 @@ void TestCsv::importRefuses_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     const QString control =
-        QStringLiteral("is the control character U+%1, which a text may not hold");
+        QStringLiteral("é o caractere de controle U+%1, que um texto não pode conter");
     QTest::newRow("NUL") << "Artista.csv" << QByteArray("Artista\r\nBoa\r\nA") + '\0' + "b\r\n"
-                         << "Artista.csv, line 3, column 1: Artista: character 2 " +
+                         << "Artista.csv, linha 3, coluna 1: Artista: o caractere 2 " +
                                 control.arg(QStringLiteral("0000"));
     QTest::newRow("tab") << "Musica.csv" << kMusicaHeader + "A,T,Um\tdois\r\n"
-                         << "Musica.csv, line 2, column 3: Musica: character 3 " +
+                         << "Musica.csv, linha 2, coluna 3: Musica: o caractere 3 " +
                                 control.arg(QStringLiteral("0009"));
     QTest::newRow("line end in a quoted value")
         << "Musica.csv" << kMusicaHeader + "A,T,M\r\nA,\"Duas\r\nlinhas\",M\r\n"
-        << "Musica.csv, line 3, column 2: Titulo: character 5 " +
+        << "Musica.csv, linha 3, coluna 2: Titulo: o caractere 5 " +
                control.arg(QStringLiteral("000D"));
     QTest::newRow("U+001F") << "Artista.csv" << QByteArray("Artista\r\nA\x1F\r\n")
-                            << "Artista.csv, line 2, column 1: Artista: character 2 " +
+                            << "Artista.csv, linha 2, coluna 1: Artista: o caractere 2 " +
                                    control.arg(QStringLiteral("001F"));
     QTest::newRow("U+007F") << "Artista.csv" << QByteArray("Artista\r\n\x7F\r\n")
-                            << "Artista.csv, line 2, column 1: Artista: character 1 " +
+                            << "Artista.csv, linha 2, coluna 1: Artista: o caractere 1 " +
                                    control.arg(QStringLiteral("007F"));
     QTest::newRow("U+0080 after a surrogate pair")
         << "Artista.csv" << QByteArray("Artista\r\n\xF0\x9F\x8E\xB5\xC2\x80\r\n")
-        << "Artista.csv, line 2, column 1: Artista: character 2 " +
+        << "Artista.csv, linha 2, coluna 1: Artista: o caractere 2 " +
                control.arg(QStringLiteral("0080"));
     QTest::newRow("U+009F") << "Artista.csv" << QByteArray("Artista\r\nab\xC2\x9F\r\n")
-                            << "Artista.csv, line 2, column 1: Artista: character 3 " +
+                            << "Artista.csv, linha 2, coluna 1: Artista: o caractere 3 " +
                                    control.arg(QStringLiteral("009F"));
     QTest::newRow("in a date") << "CD.csv" << kCdHeader + "T,2001-01-0\x01,A,,N,1\r\n"
-                               << "CD.csv, line 2, column 2: Aquisicao: character 10 " +
+                               << "CD.csv, linha 2, coluna 2: Aquisicao: o caractere 10 " +
                                       control.arg(QStringLiteral("0001"));
     QTest::newRow("in the header")
         << "Artista.csv" << QByteArray("Arti\x02sta\r\n")
-        << "Artista.csv, line 1, column 1: the header: character 5 " +
-               control.arg(QStringLiteral("0002")) + "; the first line must be Artista";
+        << "Artista.csv, linha 1, coluna 1: o cabeçalho: o caractere 5 " +
+               control.arg(QStringLiteral("0002")) + "; a primeira linha deve ser Artista";
 
-    const QString flag = QStringLiteral(
-        "CD.csv, line 2, column 5: Retirada: the lent flag must be S (lent) or N "
-        "(available), not ");
-    QTest::newRow("flag X") << "CD.csv" << kCdHeader + "T,,A,,X,1\r\n" << flag + "'X'";
-    QTest::newRow("flag empty") << "CD.csv" << kCdHeader + "T,,A,,,1\r\n" << flag + "empty";
-    QTest::newRow("flag in lower case") << "CD.csv" << kCdHeader + "T,,A,,s,1\r\n" << flag + "'s'";
+    const QString flag = QStringLiteral("CD.csv, linha 2, coluna 5: Retirada: ");
+    const QString flagWanted = QStringLiteral(": use S (emprestado) ou N (disponível)");
+    const QString notAFlag = QStringLiteral(" não é uma marca de empréstimo") + flagWanted;
+    QTest::newRow("flag X") << "CD.csv" << kCdHeader + "T,,A,,X,1\r\n" << flag + "'X'" + notAFlag;
+    QTest::newRow("flag empty") << "CD.csv" << kCdHeader + "T,,A,,,1\r\n"
+                                << flag + "a marca de empréstimo está vazia" + flagWanted;
+    QTest::newRow("flag in lower case") << "CD.csv" << kCdHeader + "T,,A,,s,1\r\n"
+                                        << flag + "'s'" + notAFlag;
     QTest::newRow("flag of two letters") << "CD.csv" << kCdHeader + "T,,A,,SN,1\r\n"
-                                         << flag + "'SN'";
+                                         << flag + "'SN'" + notAFlag;
     QTest::newRow("places after blank lines, CR CR LF")
         << "CD.csv"
         << "\r\r\n" + QByteArray(kCdHeader).replace("\r\n", "\r\r\n") +
                "\r\r\nT,,A,,N,1\r\r\n\r\n\nT,,A,,X,2\r\r\n"
-        << "CD.csv, line 7, column 5: Retirada: the lent flag must be S (lent) or N "
-           "(available), not 'X'";
+        << "CD.csv, linha 7, coluna 5: Retirada: 'X' não é uma marca de empréstimo: use S "
+           "(emprestado) ou N (disponível)";
     QTest::newRow("header after blank lines")
         << "CD.csv" << QByteArray("\n\r\nTitulo,Data,Artista,Estilo,Retirada,Numero\n")
-        << "CD.csv, line 3, column 2: the header names 'Data' where Aquisicao belongs; the "
-           "first line must be Titulo,Aquisicao,Artista,Estilo,Retirada,Numero";
+        << "CD.csv, linha 3, coluna 2: o cabeçalho tem 'Data' onde deveria estar Aquisicao; a "
+           "primeira linha deve ser Titulo,Aquisicao,Artista,Estilo,Retirada,Numero";
     QTest::newRow("only blank lines")
         << "Artista.csv" << QByteArray("\r\n\r\r\n\n")
-        << "Artista.csv, line 1, column 1: the file is empty; its first line must be the header";
+        << "Artista.csv, linha 1, coluna 1: o arquivo está vazio; a primeira linha deve ser o "
+           "cabeçalho";
 
     // Quoted values are cut after 60 characters.
     const QByteArray digits = QByteArray("1234567890").repeated(10);
     QTest::newRow("date of 100 characters")
         << "CD.csv" << kCdHeader + "T," + digits + ",A,,N,1\r\n"
-        << "CD.csv, line 2, column 2: Aquisicao: '" + QString::fromLatin1(digits.left(60)) +
-               "…' is not a date written AAAA-MM-DD";
+        << "CD.csv, linha 2, coluna 2: Aquisicao: '" + QString::fromLatin1(digits.left(60)) +
+               "…' não é uma data escrita AAAA-MM-DD";
     QTest::newRow("date of 60 characters")
         << "CD.csv" << kCdHeader + "T," + digits.left(60) + ",A,,N,1\r\n"
-        << "CD.csv, line 2, column 2: Aquisicao: '" + QString::fromLatin1(digits.left(60)) +
-               "' is not a date written AAAA-MM-DD";
+        << "CD.csv, linha 2, coluna 2: Aquisicao: '" + QString::fromLatin1(digits.left(60)) +
+               "' não é uma data escrita AAAA-MM-DD";
     QTest::newRow("the cut keeps a surrogate pair")
         << "Retirada.csv"
         << "Data_Retirada,Responsavel,Telefone,Data_Entrega,Titulo,Artista\r\n" +
                QByteArray(59, 'a') + "\xF0\x9F\x8E\xB5" + "bc,Eu,,,T,A\r\n"
-        << "Retirada.csv, line 2, column 1: Data_Retirada: '" + QString(59, QLatin1Char('a')) +
-               QString::fromUcs4(U"\U0001F3B5") + "…' is not a date written AAAA-MM-DD";
+        << "Retirada.csv, linha 2, coluna 1: Data_Retirada: '" + QString(59, QLatin1Char('a')) +
+               QString::fromUcs4(U"\U0001F3B5") + "…' não é uma data escrita AAAA-MM-DD";
     const QByteArray mega(1 << 20, 'a');
     QTest::newRow("header line of 1 MB")
         << "Artista.csv" << mega + "\r\nA\r\n"
-        << "Artista.csv, line 1, column 1: the header names '" +
+        << "Artista.csv, linha 1, coluna 1: o cabeçalho tem '" +
                QString::fromLatin1(mega.left(60)) +
-               "…' where Artista belongs; the first line must be Artista";
+               "…' onde deveria estar Artista; a primeira linha deve ser Artista";
     QTest::newRow("extra header field of 1 MB")
         << "Artista.csv"
         << "Artista," + mega + "\r\n"
-        << "Artista.csv, line 1, column 2: the header names '" +
+        << "Artista.csv, linha 1, coluna 2: o cabeçalho tem '" +
                QString::fromLatin1(mega.left(60)) +
-               "…', which is no field of Artista; the first line must be Artista";
+               "…', que não é um campo de Artista; a primeira linha deve ser Artista";
 }
 
 void TestCsv::importRefuses() {
@@ -319,7 +323,7 @@ void TestCsv::importRefuses() {
     const int code = tablestool::importCommand(QFile::encodeName(target), QFile::encodeName(in));
     QCOMPARE(code, int(tablestool::kProblems));
     QCOMPARE(err.text(), QStringLiteral("sonorelo-tables: ") + message +
-                             QStringLiteral("; nothing was imported\n"));
+                             QStringLiteral("; nada foi importado\n"));
 }
 
 void TestCsv::importTakes_data() {

@@ -65,6 +65,12 @@ QStringList entries(const QString& folder) {
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The last line of a check that found problems.
+QString problemsLine(qsizetype count) {
+    return count == 1 ? QStringLiteral("\n1 problema")
+                      : QStringLiteral("\n%1 problemas").arg(count);
+}
+
 QStringList catalogueFileNames() {
     QStringList names;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) names << table.fileName;
@@ -240,13 +246,13 @@ void TestTablesTool::createThenCheckFreshFolder() {
     QVERIFY2(checked.err.isEmpty(), qPrintable(report(checked)));
     QVERIFY2(checked.out.trimmed().endsWith(QLatin1String("\nOK")), qPrintable(report(checked)));
     for (const catalogue::TableEntry& table : catalogue::tableEntries())
-        QVERIFY2(checked.out.contains(table.fileName + QStringLiteral(": 0 records")),
+        QVERIFY2(checked.out.contains(table.fileName + QStringLiteral(": 0 registros")),
                  qPrintable(report(checked)));
     // A new folder has no secondary index yet; each is named as missing, none as a problem.
     for (const catalogue::IndexEntry& index : catalogue::indexEntries())
-        QVERIFY2(checked.out.contains(index.name + QStringLiteral(" missing")),
+        QVERIFY2(checked.out.contains(index.name + QStringLiteral(" ausente")),
                  qPrintable(index.name));
-    QCOMPARE(checked.out.count(QLatin1String(" missing")),
+    QCOMPARE(checked.out.count(QLatin1String(" ausente")),
              qsizetype(catalogue::indexEntries().size()));
 }
 
@@ -259,8 +265,9 @@ void TestTablesTool::checkFindsFilesInAnyLetterCase() {
                           dir.filePath(QStringLiteral("MUSICA.DB"))));
     const Result checked = runTool({QStringLiteral("check"), dir.path()});
     QVERIFY2(checked.exitCode == 0, qPrintable(report(checked)));
-    QVERIFY2(checked.out.contains(QLatin1String("cd.DB: 0 records")), qPrintable(report(checked)));
-    QVERIFY2(checked.out.contains(QLatin1String("MUSICA.DB: 0 records")),
+    QVERIFY2(checked.out.contains(QLatin1String("cd.DB: 0 registros")),
+             qPrintable(report(checked)));
+    QVERIFY2(checked.out.contains(QLatin1String("MUSICA.DB: 0 registros")),
              qPrintable(report(checked)));
 }
 
@@ -309,13 +316,13 @@ void TestTablesTool::missingFolderIsRefused_data() {
     QTest::addColumn<bool>("pathIsAFile");
     QTest::addColumn<QString>("expected");
     QTest::newRow("create, no folder")
-        << QStringLiteral("create") << false << QStringLiteral("does not exist");
+        << QStringLiteral("create") << false << QStringLiteral("não existe");
     QTest::newRow("check, no folder")
-        << QStringLiteral("check") << false << QStringLiteral("does not exist");
+        << QStringLiteral("check") << false << QStringLiteral("não existe");
     QTest::newRow("create, a file")
-        << QStringLiteral("create") << true << QStringLiteral("is not a folder");
+        << QStringLiteral("create") << true << QStringLiteral("não é uma pasta");
     QTest::newRow("check, a file")
-        << QStringLiteral("check") << true << QStringLiteral("is not a folder");
+        << QStringLiteral("check") << true << QStringLiteral("não é uma pasta");
 }
 
 void TestTablesTool::missingFolderIsRefused() {
@@ -415,25 +422,28 @@ void TestTablesTool::checkReportsBrokenFile_data() {
     QTest::newRow("a date that breaks the table's rule")
         << QStringLiteral("CD.db") << Damage::RunSql
         << ignoringRules + "INSERT INTO CD VALUES ('T', '2013m05-15', 'A', '', 'N', '2');"
-        << QStringList{QStringLiteral("CD.db: 1 record(s) break the rules of table CD, and "
-                                      "writing them again would fail: record 2: CHECK constraint "
+        << QStringList{QStringLiteral("CD.db: 1 registro viola as regras da tabela CD, e "
+                                      "gravá-lo de novo falharia: registro 2: CHECK constraint "
                                       "failed: ")}
         << 1;
     QTest::newRow("a title wider than its field")
         << QStringLiteral("CD.db") << Damage::RunSql
         << ignoringRules + "INSERT INTO CD VALUES ('" + QByteArray(41, 'x') +
-               "', NULL, 'A', '', 'N', '2'), ('" + QByteArray(45, 'y') + "', NULL, 'A', '', 'N', '3');"
-        << QStringList{QStringLiteral("CD.db: 2 record(s) break the rules of table CD, and "
-                                      "writing them again would fail: record 2: CHECK constraint "
+               "', NULL, 'A', '', 'N', '2'), ('" + QByteArray(45, 'y') +
+               "', NULL, 'A', '', 'N', '3');"
+        << QStringList{QStringLiteral("CD.db: 2 registros violam as regras da tabela CD, e "
+                                      "gravá-los de novo falharia: registro 2: CHECK constraint "
                                       "failed: "),
-                       QStringLiteral("; record 3: CHECK constraint failed: ")}
+                       QStringLiteral("; registro 3: CHECK constraint failed: ")}
         << 1;
     QTest::newRow("a damaged rule")
         << QStringLiteral("CD.db") << Damage::RunSql
-        << QByteArray("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
-                      "replace(sql, 'length(\"Estilo\")', 'lenght(\"Estilo\")') WHERE name = 'CD';")
-        << QStringList{QStringLiteral("CD.db: the rules of table CD are damaged (no such function: "
-                                      "lenght): every record the program writes would be refused")}
+        << QByteArray(
+               "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+               "replace(sql, 'length(\"Estilo\")', 'lenght(\"Estilo\")') WHERE name = 'CD';")
+        << QStringList{QStringLiteral("CD.db: as regras da tabela CD estão danificadas (no such "
+                                      "function: lenght): todo registro que o programa gravar "
+                                      "seria recusado")}
         << 1;
     QTest::newRow("another program's database")
         << artista << Damage::NewDatabase
@@ -456,14 +466,14 @@ void TestTablesTool::checkReportsBrokenFile_data() {
         << QByteArray(
                "DROP TABLE CD; CREATE TABLE CD (Titulo VARCHAR(40), Aquisicao TEXT, "
                "Artista VARCHAR(40), Estilo VARCHAR(20), Retirada VARCHAR(1), Numero VARCHAR(3))")
-        << QStringList{QStringLiteral("CD.db: table CD: Aquisicao is TEXT, expected DATE")} << 1;
+        << QStringList{QStringLiteral("CD.db: tabela CD: Aquisicao é TEXT, deveria ser DATE")} << 1;
     QTest::newRow("column the catalogue does not have")
         << artista << Damage::RunSql << QByteArray("ALTER TABLE Artista ADD COLUMN Pais TEXT")
-        << QStringList{QStringLiteral("Artista.DB: table Artista has unexpected column(s) Pais")}
+        << QStringList{QStringLiteral("Artista.DB: a tabela Artista tem a coluna inesperada Pais")}
         << 1;
     QTest::newRow("index out of order")
         << artista << Damage::RunSql << outOfOrderIndex
-        << QStringList{QStringLiteral("Artista.DB: integrity check failed: ")} << 1;
+        << QStringList{QStringLiteral("Artista.DB: a verificação de integridade falhou: ")} << 1;
     QTest::newRow("extra unique index")
         << QStringLiteral("CD.db") << Damage::RunSql
         << QByteArray("CREATE UNIQUE INDEX inumero_unico ON CD (Numero)")
@@ -473,16 +483,16 @@ void TestTablesTool::checkReportsBrokenFile_data() {
     QTest::newRow("extra plain index")
         << QStringLiteral("CD.db") << Damage::RunSql
         << QByteArray("CREATE INDEX iestilo ON CD (Estilo COLLATE PTBR)")
-        << QStringList{QStringLiteral("CD.db: index iestilo on CD is not one of the program's")}
+        << QStringList{QStringLiteral("CD.db: o índice iestilo da tabela CD não é deste programa")}
         << 1;
     QTest::newRow("extra table")
         << QStringLiteral("Musica.db") << Damage::RunSql
         << QByteArray(
                "CREATE TABLE Letras (Musica VARCHAR(40), Letra TEXT);"
                "CREATE INDEX iletra ON Letras (Letra)")
-        << QStringList{QStringLiteral("Musica.db: table Letras is not one of the program's"),
-                       QStringLiteral("Musica.db: index iletra on Letras is not one of the "
-                                      "program's")}
+        << QStringList{QStringLiteral("Musica.db: a tabela Letras não é deste programa"),
+                       QStringLiteral("Musica.db: o índice iletra da tabela Letras não é deste "
+                                      "programa")}
         << 2;
     QTest::newRow("trigger") << artista << Damage::RunSql
                              << QByteArray(
@@ -500,10 +510,10 @@ void TestTablesTool::checkReportsBrokenFile_data() {
         << 1;
     // Not a problem: the program merges the log at its next start. The record is in the log
     // only, so counting it shows that the rest of the check looked through the log.
-    const QStringList ownLog{QStringLiteral("Artista.DB: has changes in its log file "
-                                            "Artista.DB-wal not merged into it yet; the program "
-                                            "merges them at its next start"),
-                             QStringLiteral("Artista.DB: 1 record;")};
+    const QStringList ownLog{QStringLiteral("Artista.DB: tem alterações no seu arquivo de log "
+                                            "Artista.DB-wal ainda não incorporadas a ele; o "
+                                            "programa as incorpora ao abrir"),
+                             QStringLiteral("Artista.DB: 1 registro;")};
     QTest::newRow("own log left by a crash")
         << artista << Damage::OwnLog << QByteArray() << ownLog << 0;
     QTest::newRow("own log and a log index left beside it")
@@ -531,12 +541,11 @@ void TestTablesTool::checkReportsBrokenFile_data() {
         << outOfOrderIndex + "UPDATE sonorelo_stamp SET collator = '1.0.0.0'"
         << QStringList{says::staleCollator(artista, QStringLiteral("1.0.0.0"),
                                            tables::collatorVersion()),
-                       QStringLiteral("Artista.DB: 6 records; indexes: iartista present")}
+                       QStringLiteral("Artista.DB: 6 registros; índices: iartista presente")}
         << 0;
     QTest::newRow("no stamp, from an older version")
         << QStringLiteral("Musica.db") << Damage::RunSql << QByteArray("DROP TABLE sonorelo_stamp")
-        << QStringList{QStringLiteral("Musica.db: no stamp: the program adds it at its next start")}
-        << 0;
+        << QStringList{QStringLiteral("Musica.db: sem carimbo; o programa o põe ao abrir")} << 0;
 }
 
 void TestTablesTool::checkReportsBrokenFile() {
@@ -616,8 +625,7 @@ void TestTablesTool::checkReportsBrokenFile() {
     } else {
         QCOMPARE(result.exitCode, 1);
         // The sound files are not blamed.
-        QVERIFY2(result.err.trimmed().endsWith(QStringLiteral("\n%1 problem(s)").arg(problems)),
-                 qPrintable(report(result)));
+        QVERIFY2(result.err.trimmed().endsWith(problemsLine(problems)), qPrintable(report(result)));
     }
 }
 
@@ -646,13 +654,13 @@ void TestTablesTool::checkCountsEveryIntegrityError() {
     QCOMPARE(changes(before, snapshot(dir.path())), QString());
     QCOMPARE(result.exitCode, 1);
     // The first five on one line, and the true number of the others.
-    QVERIFY2(result.err.contains(QStringLiteral("Artista.DB: integrity check failed: ")),
-             qPrintable(report(result)));
+    QVERIFY2(
+        result.err.contains(QStringLiteral("Artista.DB: a verificação de integridade falhou: ")),
+        qPrintable(report(result)));
     QVERIFY2(!result.err.contains(QLatin1String("***")), qPrintable(report(result)));
-    QVERIFY2(result.err.contains(QStringLiteral(" (and %1 more)\n").arg(errors - 5)),
+    QVERIFY2(result.err.contains(QStringLiteral(" (e mais %1)\n").arg(errors - 5)),
              qPrintable(QStringLiteral("%1 errors\n").arg(errors) + report(result)));
-    QVERIFY2(result.err.trimmed().endsWith(QLatin1String("\n1 problem(s)")),
-             qPrintable(report(result)));
+    QVERIFY2(result.err.trimmed().endsWith(problemsLine(1)), qPrintable(report(result)));
 }
 
 void TestTablesTool::checkReportsFileHeldByTheProgram_data() {
@@ -690,8 +698,7 @@ void TestTablesTool::checkReportsFileHeldByTheProgram() {
     for (const QString& name : held)
         QVERIFY2(whileHeld.err.contains(tables::filemessages::inUse(name)),
                  qPrintable(report(whileHeld)));
-    QVERIFY2(whileHeld.err.contains(QStringLiteral("\n%1 problem(s)").arg(held.size())),
-             qPrintable(report(whileHeld)));
+    QVERIFY2(whileHeld.err.contains(problemsLine(held.size())), qPrintable(report(whileHeld)));
 
     // Once the holder lets go, the same folder passes: the lock was the only problem.
     if (wholeProgram) {
@@ -712,15 +719,15 @@ void TestTablesTool::checkAcceptsTheProgramsIndexes() {
 
     const Result checked = runTool({QStringLiteral("check"), dir.path()});
     QVERIFY2(checked.exitCode == 0, qPrintable(report(checked)));
-    QVERIFY2(!checked.out.contains(QLatin1String("missing")), qPrintable(report(checked)));
-    QCOMPARE(checked.out.count(QLatin1String(" present")),
+    QVERIFY2(!checked.out.contains(QLatin1String("ausente")), qPrintable(report(checked)));
+    QCOMPARE(checked.out.count(QLatin1String(" presente")),
              qsizetype(catalogue::indexEntries().size()));
-    QVERIFY2(
-        checked.out.contains(QLatin1String("Artista.DB: 5 records; indexes: iartista present\n")),
-        qPrintable(report(checked)));
     QVERIFY2(checked.out.contains(
-                 QLatin1String("CD.db: 1 record; indexes: iartista present, "
-                               "iartista_titulo present, ititulo present, inumero present\n")),
+                 QStringLiteral("Artista.DB: 5 registros; índices: iartista presente\n")),
+             qPrintable(report(checked)));
+    QVERIFY2(checked.out.contains(
+                 QStringLiteral("CD.db: 1 registro; índices: iartista presente, "
+                                "iartista_titulo presente, ititulo presente, inumero presente\n")),
              qPrintable(report(checked)));
 }
 
@@ -829,15 +836,14 @@ void TestTablesTool::checkJudgesIndexDefinitions() {
     const Result result = runTool({QStringLiteral("check"), dir.path()});
     if (wrong) {
         QCOMPARE(result.exitCode, 1);
-        const QString problem = refusal.isEmpty() ? file + QStringLiteral(": index ") + index +
-                                                        QStringLiteral(" has a wrong definition")
+        const QString problem = refusal.isEmpty() ? file + QStringLiteral(": o índice ") + index +
+                                                        QStringLiteral(" tem uma definição errada")
                                                   : refusal;
         QVERIFY2(result.err.contains(problem), qPrintable(report(result)));
-        QVERIFY2(result.err.trimmed().endsWith(QLatin1String("\n1 problem(s)")),
-                 qPrintable(report(result)));
+        QVERIFY2(result.err.trimmed().endsWith(problemsLine(1)), qPrintable(report(result)));
     } else {
         QVERIFY2(result.exitCode == 0, qPrintable(report(result)));
-        QVERIFY2(result.out.contains(index.toLower() + QStringLiteral(" present")),
+        QVERIFY2(result.out.contains(index.toLower() + QStringLiteral(" presente")),
                  qPrintable(report(result)));
     }
 }
@@ -863,15 +869,15 @@ void TestTablesTool::createAndCheckAFolderNamedInAnotherEncoding() {
     QVERIFY2(checked.exitCode == 0 && checked.err.isEmpty(), qPrintable(report(checked)));
     QVERIFY2(checked.out.trimmed().endsWith(QLatin1String("\nOK")), qPrintable(report(checked)));
     for (const QString& name : catalogueFileNames())
-        QVERIFY2(checked.out.contains(name + QStringLiteral(": 0 records")),
+        QVERIFY2(checked.out.contains(name + QStringLiteral(": 0 registros")),
                  qPrintable(report(checked)));
     QCOMPARE(changes(files, snapshot(folder)), QString());
 
     // A second create sees the files there and names them.
     const Result again = runToolWithBytes({"create", folder});
     QCOMPARE(again.exitCode, 1);
-    QVERIFY2(again.err.contains(QStringLiteral("Artista.DB, CD.db, Retirada.DB, Musica.db exist "
-                                               "already")),
+    QVERIFY2(again.err.contains(QStringLiteral("Artista.DB, CD.db, Retirada.DB, Musica.db já "
+                                               "existem")),
              qPrintable(report(again)));
     QCOMPARE(changes(files, snapshot(folder)), QString());
 
@@ -905,7 +911,8 @@ void TestTablesTool::everyCommandTakesFolderNamesAsBytes() {
     QVERIFY(ran({"create", other}));
     QVERIFY(ran({"import", other, copies}));
     const Result checked = runToolWithBytes({"check", other});
-    QVERIFY2(checked.out.contains(QStringLiteral("Musica.db: 3000 records")), qPrintable(report(checked)));
+    QVERIFY2(checked.out.contains(QStringLiteral("Musica.db: 3000 registros")),
+             qPrintable(report(checked)));
     QVERIFY(ran({"backup", collection}));
     DIR* backups = ::opendir((collection + "/backup").constData());
     QVERIFY(backups);
@@ -942,7 +949,10 @@ void TestTablesTool::usage() {
     const Result result = runTool(arguments);
     QCOMPARE(result.exitCode, exitCode);
     const QString& text = onStdout ? result.out : result.err;
-    QVERIFY2(text.contains(QLatin1String("Usage: sonorelo-tables COMMAND DIR")),
+    QVERIFY2(text.contains(QLatin1String("Uso: sonorelo-tables COMANDO PASTA")),
+             qPrintable(report(result)));
+    // The text is UTF-8 as written, its accents whole.
+    QVERIFY2(text.contains(QStringLiteral("Status de saída: 0 sucesso")),
              qPrintable(report(result)));
     QVERIFY2((onStdout ? result.err : result.out).isEmpty(), qPrintable(report(result)));
 }
