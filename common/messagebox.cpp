@@ -45,10 +45,10 @@ int captionWidth(const QString& caption, const QWidget* window) {
         font.setBold(true);
         text = qMax(text, QFontMetrics(font).horizontalAdvance(caption));
     }
-    // A title bar's buttons are about as wide as it is high: the icon at the left, the close
-    // button at the right, and as much again for the margins around the text.
+    // A title bar's buttons are about as wide as it is high. Room for the icon, three buttons
+    // (some window managers keep minimise and maximise whatever a window asks) and the margins.
     const int button = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return text + 3 * button;
+    return text + 6 * button;
 }
 
 void fitToCaption(QMessageBox* box) {

@@ -14,7 +14,7 @@ namespace common {
 Qt::WindowFlags messageBoxFlags();
 
 // The width a window needs for its whole caption in a window manager's title bar: the caption
-// in the title-bar font, bold, and room for the window's icon, its close button and margins.
+// in the title-bar font, bold, and room for the window's icon, its buttons and margins.
 int captionWidth(const QString& caption, const QWidget* window);
 
 // Gives a message box a title bar with only a close button and makes it at least as wide as its
