@@ -136,8 +136,9 @@ void takeLoanAndSearchShots(const QString& out) {
 // Six windows tiled one above another, where each scrolls its form, then cascaded: each back
 // at its design size, every title bar inside the frame.
 void takeArrangementShots(const QString& out) {
-    for (QToolButton* button : {FormPrincipal->BitBtn1, FormPrincipal->BitBtn2, FormPrincipal->BitBtn3,
-                                FormPrincipal->BitBtn4, FormPrincipal->BitBtn10, FormPrincipal->BitBtn11})
+    for (QToolButton* button :
+         {FormPrincipal->BitBtn1, FormPrincipal->BitBtn2, FormPrincipal->BitBtn3,
+          FormPrincipal->BitBtn4, FormPrincipal->BitBtn10, FormPrincipal->BitBtn11})
         QTest::mouseClick(button, Qt::LeftButton);
     QTest::qWait(200);
     FormPrincipal->LadoaLado1->trigger();

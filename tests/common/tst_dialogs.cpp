@@ -131,11 +131,14 @@ void Dialogs::boxesFitTheirCaption_data() {
     QTest::addColumn<QString>("caption");
     QTest::newRow("Confirma") << ShowBox([] { Confirma(QStringLiteral("Confirma exclusão?")); })
                               << QStringLiteral("ATENÇÃO");
-    QTest::newRow("Mensagem") << ShowBox([] { Mensagem(QStringLiteral("Não Encontrado")); }) << kLongTitle;
-    QTest::newRow("error report")
-        << ShowBox([] { common::showError(std::runtime_error("disk I/O error")); }) << kLongTitle;
+    QTest::newRow("Mensagem") << ShowBox([] { Mensagem(QStringLiteral("Não Encontrado")); })
+                              << kLongTitle;
+    QTest::newRow("error report") << ShowBox([] {
+        common::showError(std::runtime_error("disk I/O error"));
+    }) << kLongTitle;
     QTest::newRow("a box of the toolkit's own, as the help viewer shows")
-        << ShowBox([] { QMessageBox::warning(nullptr, kLongTitle, QStringLiteral("x")); }) << kLongTitle;
+        << ShowBox([] { QMessageBox::warning(nullptr, kLongTitle, QStringLiteral("x")); })
+        << kLongTitle;
 }
 
 void Dialogs::boxesFitTheirCaption() {
