@@ -50,6 +50,10 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(Panel1);
     area_ = new QMdiArea(central);
     area_->setObjectName(QStringLiteral("ClientArea"));
+    // A child window left outside the client area, by a smaller frame for instance, is reached
+    // through its scroll bars.
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(area_);
     setCentralWidget(central);
 

@@ -22,6 +22,7 @@
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
+#include "common/childform.h"
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "platform/tables/commitscheduler.h"
@@ -151,7 +152,7 @@ class Window {
 
     void close() {
         QPointer<QWidget> closing = form_;
-        qobject_cast<QMdiSubWindow*>(form_->parentWidget())->close();
+        qobject_cast<common::ChildForm*>(form_.data())->subWindow()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (closing) failWith(QStringLiteral("the artist window did not close"));
     }

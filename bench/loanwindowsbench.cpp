@@ -13,6 +13,7 @@
 
 #include "bench/benchprogram.h"
 #include "bench/figures.h"
+#include "common/childform.h"
 #include "data/datamodule.h"
 #include "loans/retiradaform.h"
 #include "loans/retornoform.h"
@@ -142,7 +143,8 @@ Form* openRepeatedly(QAction* command, int reps, std::vector<double>& times) {
 }
 
 void closeWindow(QWidget* form) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) sub->close();
+    if (auto* child = qobject_cast<common::ChildForm*>(form); child && child->subWindow())
+        child->subWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

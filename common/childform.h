@@ -17,7 +17,7 @@ namespace common {
 // reported and keeps the window open.
 class ChildForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ChildForm(QWidget* parent = nullptr);
 
     void setCommand(QAbstractButton* button, QAction* item);
@@ -32,7 +32,7 @@ public:
     // Destroys the window as soon as the current event has been handled, without close steps.
     void release();
 
-protected:
+  protected:
     // The window's show handling, once, when it is first shown.
     virtual void FormShow() {}
     // The window's close steps, in its own order.
@@ -41,15 +41,23 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QPointer<QAbstractButton> button_;
     QPointer<QAction> item_;
     bool shown_ = false;
 };
 
 // Opens a form as a child window of the frame's area: the form's client size fixed, a single
-// non-resizable border with a system menu (and a minimise button when asked), centred in the
-// area, shown at once (running its show handling).
+// border that the user cannot drag, with a system menu (and a minimise button when asked),
+// centred in the area, shown at once (running its show handling). The form sits in a scroll
+// area that fills the window: at its design size the window shows the whole form with no scroll
+// bar; given less room by an arrangement, it scrolls, so no control is ever out of reach.
 QMdiSubWindow* openChild(QMdiArea* area, ChildForm* form, QSize clientSize, bool minimizeButton);
+
+// The outer size at which a child window shows its whole form and no scroll bar.
+QSize designSize(const QMdiSubWindow* window);
+
+// The form a child window shows, or null.
+QWidget* formOf(const QMdiSubWindow* window);
 
 }  // namespace common

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "messagebox.h"
 #include "platform/tables/tableerror.h"
 
 namespace common {
@@ -22,6 +23,10 @@ void showError(const std::exception& error) {
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorText(error), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorReport"));
     box.exec();
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    fitEveryMessageBox(this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

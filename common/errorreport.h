@@ -42,10 +42,11 @@ bool runGuarded(Step&& step) {
     }
 }
 
-// The application object: its notify is the last net for an error that escaped a handler.
+// The application object: its notify is the last net for an error that escaped a handler, and
+// every message box it shows fits its caption, with only a close button in its title bar.
 class Application : public QApplication {
 public:
-    Application(int& argc, char** argv) : QApplication(argc, argv) {}
+    Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

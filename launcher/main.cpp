@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "common/errorreport.h"
 #include "data/catalogue.h"
 #include "platform/tables/tablefile.h"
 
@@ -24,7 +25,7 @@ namespace {
 // Started from a menu there is no terminal: the reason goes to a message box as well.
 [[noreturn]] void fail(int argc, char** argv, const QString& why) {
     std::cerr << "sonorelo-launcher: " << why.toStdString() << std::endl;
-    QApplication app(argc, argv);
+    common::Application app(argc, argv);  // its boxes fit their caption, as the program's do
     QMessageBox::critical(nullptr, QStringLiteral("Sonorelo"), why);
     std::exit(1);
 }

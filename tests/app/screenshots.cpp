@@ -1,6 +1,7 @@
 // Takes the screenshots of the README: the main frame with the index rebuild of a first start,
 // the frame, the About window, the artist window, the CD window's two pages on a few CDs and
-// songs, the loan checkout and return, and the search. Run it under Xvfb through scripts/screenshots.sh.
+// songs, the loan checkout and return, the search, and six windows tiled then cascaded. Run it
+// under Xvfb through scripts/screenshots.sh.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -132,6 +133,23 @@ void takeLoanAndSearchShots(const QString& out) {
     closeChildren();
 }
 
+// Six windows tiled one above another, where each scrolls its form, then cascaded: each back
+// at its design size, every title bar inside the frame.
+void takeArrangementShots(const QString& out) {
+    for (QToolButton* button :
+         {FormPrincipal->BitBtn1, FormPrincipal->BitBtn2, FormPrincipal->BitBtn3,
+          FormPrincipal->BitBtn4, FormPrincipal->BitBtn10, FormPrincipal->BitBtn11})
+        QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(200);
+    FormPrincipal->LadoaLado1->trigger();
+    QTest::qWait(100);
+    save(FormPrincipal, out + QStringLiteral("/janelas-lado-a-lado.png"));
+    FormPrincipal->Janela1->trigger();
+    QTest::qWait(100);
+    save(FormPrincipal, out + QStringLiteral("/janelas-cascata.png"));
+    closeChildren();
+}
+
 // The preview window of each listing, as it opens (maximised, at zoom 100), and fitted to the
 // page.
 void takeListingShots(const QString& out) {
@@ -215,6 +233,7 @@ int main(int argc, char** argv) {
     for (QMdiSubWindow* window : FormPrincipal->mdiArea()->subWindowList()) window->close();
     QTest::qWait(100);
     takeLoanAndSearchShots(out);
+    takeArrangementShots(out);
     takeListingShots(out);
 
     Program::shutdown();

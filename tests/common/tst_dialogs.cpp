@@ -1,5 +1,7 @@
 // Confirma, Mensagem and the default error report, answered as a user would.
 #include <QPushButton>
+#include <QStyle>
+#include <QWindow>
 #include <stdexcept>
 
 #include "common/dialogs.h"
@@ -8,6 +10,8 @@
 #include "support/boxes.h"
 
 Q_DECLARE_METATYPE(BoxAnswerer::Answer)
+using ShowBox = std::function<void()>;
+Q_DECLARE_METATYPE(ShowBox)
 
 class Dialogs : public QObject {
     Q_OBJECT
@@ -21,6 +25,8 @@ private slots:
     void errorReport();
     void guardedHandlerReportsAndStops();
     void notifyIsTheLastNet();
+    void boxesFitTheirCaption_data();
+    void boxesFitTheirCaption();
 };
 
 void Dialogs::confirmaAnswers_data() {
@@ -114,6 +120,61 @@ void Dialogs::notifyIsTheLastNet() {
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
     QVERIFY(waitUntil([&] { return !answerer.seen().isEmpty(); }));
     QCOMPARE(answerer.texts(), QStringList{QStringLiteral("escaped.")});
+}
+
+namespace {
+const QString kLongTitle = QStringLiteral("Sonorelo — coleção de discos da família Albuquerque");
+}
+
+void Dialogs::boxesFitTheirCaption_data() {
+    QTest::addColumn<ShowBox>("show");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Confirma") << ShowBox([] { Confirma(QStringLiteral("Confirma exclusão?")); })
+                              << QStringLiteral("ATENÇÃO");
+    QTest::newRow("Mensagem") << ShowBox([] { Mensagem(QStringLiteral("Não Encontrado")); })
+                              << kLongTitle;
+    QTest::newRow("error report") << ShowBox([] {
+        common::showError(std::runtime_error("disk I/O error"));
+    }) << kLongTitle;
+    QTest::newRow("a box of the toolkit's own, as the help viewer shows")
+        << ShowBox([] { QMessageBox::warning(nullptr, kLongTitle, QStringLiteral("x")); })
+        << kLongTitle;
+}
+
+void Dialogs::boxesFitTheirCaption() {
+    QFETCH(ShowBox, show);
+    QFETCH(QString, caption);
+    QCoreApplication::setApplicationName(kLongTitle);
+    int width = 0;
+    QFont font;
+    int titleBar = 0;
+    Qt::WindowFlags flags;
+    Qt::WindowFlags windowFlags;
+    BoxAnswerer answerer([&](QMessageBox* box) {
+        width = box->width();
+        font = box->font();
+        titleBar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        flags = box->windowFlags();
+        if (box->windowHandle()) windowFlags = box->windowHandle()->flags();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    show();
+    QCoreApplication::setApplicationName(QStringLiteral("Sonorelo"));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen()[0].caption, caption);
+    // Only a close button in the title bar, on the widget and on the window the system gets;
+    // without the customising hint the window manager would add its own buttons.
+    for (const Qt::WindowFlags f : {flags, windowFlags}) {
+        QVERIFY(f & Qt::CustomizeWindowHint);
+        QVERIFY(f & Qt::WindowTitleHint);
+        QVERIFY(f & Qt::WindowCloseButtonHint);
+        QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+    }
+    // The whole caption, bold as title bars draw it, beside an icon and a close button.
+    font.setBold(true);
+    QVERIFY2(width >= QFontMetrics(font).horizontalAdvance(caption) + 2 * titleBar,
+             qPrintable(QString::number(width)));
 }
 
 int main(int argc, char** argv) {
