@@ -36,7 +36,7 @@ const std::vector<TableEntry>& tableEntries() {
         {QStringLiteral("Retirada"), QStringLiteral("Retirada.DB"),
          {date(QStringLiteral("Retirada"), QStringLiteral("Data_Retirada")),
           text(QStringLiteral("Retirada"), QStringLiteral("Responsavel"), 40),
-          text(QStringLiteral("Retirada"), QStringLiteral("Telefone"), 13),
+          text(QStringLiteral("Retirada"), QStringLiteral("Telefone"), 15),
           date(QStringLiteral("Retirada"), QStringLiteral("Data_Entrega")),
           text(QStringLiteral("Retirada"), QStringLiteral("Titulo"), 40),
           text(QStringLiteral("Retirada"), QStringLiteral("Artista"), 40)}},

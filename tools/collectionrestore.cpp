@@ -8,6 +8,7 @@
 
 #include "platform/tables/collation.h"
 #include "platform/tables/tableerror.h"
+#include "platform/tables/tablefile.h"
 
 namespace tablestool {
 
@@ -68,7 +69,8 @@ void copyRecords(const tables::Connection& db, const QString& from, const QStrin
                         withRowid ? QStringLiteral(" ORDER BY rowid") : QString()));
 }
 
-void replaceContent(const tables::Connection& db, const QString& from, const QString& to) {
+void replaceContent(const tables::Connection& db, const QString& from, const QString& to,
+                    const catalogue::TableEntry& table) {
     for (const Object& object : objectsOf(db, to))
         if (object.type == QLatin1String("table"))
             db.execute(
@@ -79,7 +81,12 @@ void replaceContent(const tables::Connection& db, const QString& from, const QSt
     // quicker than one kept up record by record.
     for (const Object& object : objects) {
         if (object.type != QLatin1String("table")) continue;
-        db.execute(inSchema(object.sql, to));
+        // A backup from before a field was widened comes back with the field's present width.
+        const QString widened =
+            object.name.compare(table.name, Qt::CaseInsensitive) == 0
+                ? tables::widenedTableSql(db, from, object.name, table.fieldDefs())
+                : QString();
+        db.execute(inSchema(widened.isEmpty() ? object.sql : widened, to));
         copyRecords(db, from, to, object.name);
     }
     for (const Object& object : objects)
@@ -133,7 +140,7 @@ void restoreCollection(const std::vector<TableFile>& sources,
         {
             tables::Transaction restore(db);
             for (size_t i = 0; i < sources.size(); ++i)
-                replaceContent(db, schemaOf("b", i), schemas[i]);
+                replaceContent(db, schemaOf("b", i), schemas[i], *sources[i].table);
             restore.commit();
         }
         // As the program keeps its files: a write-ahead log beside each (the program sets it

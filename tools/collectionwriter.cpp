@@ -1,6 +1,7 @@
 #include "collectionwriter.h"
 
 #include "platform/tables/tableerror.h"
+#include "platform/tables/tablefile.h"
 
 namespace tablestool {
 
@@ -19,6 +20,16 @@ CollectionWriter::CollectionWriter(const std::vector<TableFile>& files) {
             db_.execute(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(schema));
             targets_.push_back({file.table, schema, nullptr});
         }
+        transaction_ = std::make_unique<tables::Transaction>(db_);
+        // A file made for narrower text fields (an older version's) is widened first, within
+        // the same transaction as the records.
+        for (size_t i = 0; i < files.size(); ++i) {
+            const QString& sqlTable = files[i].report.sqlTable;
+            const QString widened = tables::widenedTableSql(db_, targets_[i].schema, sqlTable,
+                                                            files[i].table->fieldDefs());
+            if (!widened.isEmpty())
+                tables::redefineTable(db_, targets_[i].schema, sqlTable, widened);
+        }
         // Prepared once every file is attached, which would make SQLite prepare them again.
         for (size_t i = 0; i < files.size(); ++i) {
             QStringList columns, placeholders;
@@ -32,7 +43,6 @@ CollectionWriter::CollectionWriter(const std::vector<TableFile>& files) {
                          columns.join(QStringLiteral(", ")),
                          placeholders.join(QStringLiteral(", ")))));
         }
-        transaction_ = std::make_unique<tables::Transaction>(db_);
     } catch (...) {
         close();
         throw;

@@ -10,6 +10,7 @@
 #include "platform/tables/filecheck.h"
 #include "platform/tables/logfiles.h"
 #include "platform/tables/tableerror.h"
+#include "platform/tables/tablefile.h"
 #include "rulescheck.h"
 #include "scratchcopy.h"
 #include "tablefiles.h"
@@ -231,11 +232,28 @@ class FileCheck {
     void checkColumns() {
         const auto columns =
             query(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), sqlTable_);
+        // A file made for narrower text fields (an older version's) is widened at the program's
+        // next start.
+        const bool widened =
+            !tables::widenedTableSql(db_, QStringLiteral("main"), sqlTable_, table_.fieldDefs())
+                 .isEmpty();
         QStringList wrongType, extra;
         for (const QStringList& column : columns) {
             const tables::FieldDef* field = findField(table_, column.value(0));
             if (!field) {
                 extra << column.value(0);
+                continue;
+            }
+            const tables::FieldDef declared =
+                tables::fieldFromDeclaredType(column.value(0), column.value(1));
+            if (widened && field->type == tables::FieldType::Text &&
+                declared.type == tables::FieldType::Text && declared.width < field->width) {
+                result_.notices << QStringLiteral("%1: o campo %2 guarda até %3 caracteres; o "
+                                                  "programa o alarga para %4, sem perder nenhum "
+                                                  "registro, ao iniciar da próxima vez")
+                                       .arg(label_, field->name)
+                                       .arg(declared.width)
+                                       .arg(field->width);
                 continue;
             }
             const QString type = expectedType(*field);

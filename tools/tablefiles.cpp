@@ -66,7 +66,7 @@ tables::Connection TableFile::openForReading() const {
 }
 
 tables::FileExpectation expectationOf(const catalogue::TableEntry& table) {
-    tables::FileExpectation expected{table.name, {}};
+    tables::FileExpectation expected{table.name, {}, {}};
     for (const catalogue::FieldEntry& field : table.fields) expected.columns << field.def.name;
     return expected;
 }

@@ -1,6 +1,7 @@
 #include "reportprinter.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
 #include <QPainter>
@@ -56,12 +57,9 @@ void drawBand(QPainter& painter, const Band& band, double left, double top,
                 const QString text = values.value(value++);
                 if (text.isEmpty()) break;
                 painter.save();
-                painter.setClipRect(box);
                 painter.setPen(element.color);
                 painter.setFont(element.font);
-                // The whole text is drawn and the box cuts it: it is never wrapped.
-                painter.drawText(QRectF(box.left(), box.top(), 4000, box.height()),
-                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+                drawDataText(painter, box, text);
                 painter.restore();
                 break;
             }
@@ -84,6 +82,24 @@ QString bandLine(const Band& band, const QStringList& values) {
 }
 
 }  // namespace
+
+void drawDataText(QPainter& painter, const QRectF& box, const QString& text) {
+    constexpr int kFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+    painter.save();
+    painter.setClipRect(box);
+    const double width = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(text);
+    if (width <= box.width()) {
+        // The whole text is drawn and the box cuts it: it is never wrapped.
+        painter.drawText(QRectF(box.left(), box.top(), 4000, box.height()), kFlags, text);
+    } else {
+        // Narrower letters first: a telephone number or a name a little too long stays whole.
+        const double stretch = std::max(kNarrowestStretch, box.width() / width);
+        painter.translate(box.left(), box.top());
+        painter.scale(stretch, 1.0);
+        painter.drawText(QRectF(0, 0, 4000 / stretch, box.height()), kFlags, text);
+    }
+    painter.restore();
+}
 
 Paper Paper::current() {
     Paper paper;

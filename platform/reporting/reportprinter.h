@@ -26,6 +26,15 @@ class PrintError : public std::runtime_error {
     explicit PrintError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The narrowest a data text's letters are drawn, as a share of their width, to fit its box.
+inline constexpr double kNarrowestStretch = 0.8;
+
+// Draws a data text in `box` with the painter's font and pen, on one line from the box's
+// top-left corner: as it is when it fits; otherwise with its letters narrowed just enough to fit,
+// down to kNarrowestStretch of their width, and what then still does not fit cut at the box's
+// edge. The text stays whole as text (a PDF holds all of it); only what is seen is cut.
+void drawDataText(QPainter& painter, const QRectF& box, const QString& text);
+
 // The sheet the pages are laid out on, in design pixels: the system's current printer's paper,
 // portrait, and the part of it the printer prints on; A4 with a quarter-inch border where the
 // machine has no printer.

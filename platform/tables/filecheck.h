@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
+#include "fielddef.h"
 #include "filemessages.h"
 
 namespace tables {
@@ -13,6 +15,9 @@ namespace tables {
 struct FileExpectation {
     QString tableName;    // the SQL table, matched without regard to letter case
     QStringList columns;  // columns that must exist (the persistent fields); empty: any
+    // What the persistent fields hold: a file that the program opens for use and whose text
+    // column is narrower than its field is widened then (see SharedFile::acquire).
+    std::vector<FieldDef> fields;
 };
 
 // The stamp each table file carries in its one-row table `sonorelo_stamp`: the file's own

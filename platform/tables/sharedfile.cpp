@@ -10,6 +10,7 @@
 #include "collation.h"
 #include "commitscheduler.h"
 #include "logfiles.h"
+#include "tablefile.h"
 #include "tableerror.h"
 
 namespace tables {
@@ -67,12 +68,12 @@ std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QS
     file->path_ = path;
     file->key_ = key;
     file->label_ = label;
-    file->open(report, exclusive, expected.tableName);
+    file->open(report, exclusive, expected);
     registry().insert(key, file);
     return file;
 }
 
-void SharedFile::open(const FileReport& report, bool exclusive, const QString& tableName) {
+void SharedFile::open(const FileReport& report, bool exclusive, const FileExpectation& expected) {
     db_ = Connection(path_, label_, Connection::Mode::ReadWrite);
     db_.setBusyTimeout(kBusyTimeoutMs);
     // Until the log beside the file is known to be its own, closing must not merge it in.
@@ -92,9 +93,28 @@ void SharedFile::open(const FileReport& report, bool exclusive, const QString& t
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
     run(QStringLiteral("PRAGMA synchronous=FULL"));
     run(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB));
-    loadSchema(tableName);
+    loadSchema(expected.tableName);
     settleStamp(live);
+    widenTextColumns(expected);
     reloadIndexes();
+}
+
+// The table made again with its wider definition: every record keeps its rowid and values,
+// every index is built again from its own definition, all in one transaction.
+void SharedFile::widenTextColumns(const FileExpectation& expected) {
+    const QString definition =
+        widenedTableSql(db_, QStringLiteral("main"), sqlTable_, expected.fields);
+    if (definition.isEmpty()) return;
+    beginWrite();
+    try {
+        redefineTable(db_, QStringLiteral("main"), sqlTable_, definition);
+    } catch (...) {
+        rollBackTransaction();
+        throw;
+    }
+    wrote();
+    commit();
+    loadSchema(expected.tableName);
 }
 
 std::optional<FileStamp> SharedFile::readLiveStamp() {

@@ -50,7 +50,10 @@ public:
     // this process does with the file; a write that a crash interrupted is rolled back, as SQLite
     // itself would; and the file is inspected without writing anything (see inspectTableFile):
     // one that fails is reported in the user's words and left exactly as it was. An exclusive
-    // user also takes SQLite's exclusive lock at once. `path` is the file's name as bytes.
+    // user also takes SQLite's exclusive lock at once. A file made for narrower text fields
+    // than `expected.fields` (an older version's) is then widened, once, in one transaction
+    // that keeps every record: a crash leaves it as it was, and the next open widens it.
+    // `path` is the file's name as bytes.
     static std::shared_ptr<SharedFile> acquire(const QByteArray& path, const QString& label,
                                                bool exclusive, const FileExpectation& expected);
     ~SharedFile() override;
@@ -111,7 +114,8 @@ public:
 
 private:
     SharedFile() = default;
-    void open(const FileReport& report, bool exclusive, const QString& tableName);
+    void open(const FileReport& report, bool exclusive, const FileExpectation& expected);
+    void widenTextColumns(const FileExpectation& expected);
     void rollBackTransaction();
     std::optional<FileStamp> readLiveStamp();
     void settleStamp(const std::optional<FileStamp>& live);

@@ -13,26 +13,6 @@
 
 namespace tables {
 
-namespace {
-
-// "VARCHAR(40)" → 40; a declared DATE column is a date field.
-FieldDef definitionFromColumn(const ColumnInfo& column) {
-    FieldDef def;
-    def.name = column.name;
-    const QString type = column.declaredType.toUpper();
-    if (type.startsWith(QLatin1String("DATE"))) {
-        def.type = FieldType::Date;
-        def.editMask = QStringLiteral("!99/99/00;1;_");
-        return def;
-    }
-    const qsizetype open = type.indexOf(QLatin1Char('('));
-    const qsizetype close = type.indexOf(QLatin1Char(')'));
-    if (open >= 0 && close > open) def.width = type.mid(open + 1, close - open - 1).toInt();
-    return def;
-}
-
-}  // namespace
-
 std::string_view RawRow::value(int column) const {
     const int start = column == 0 ? 0 : ends[size_t(column) - 1];
     return std::string_view(bytes).substr(size_t(start), size_t(ends[size_t(column)] - start));
@@ -108,8 +88,11 @@ QByteArray Table::resolvePath() const { return findTableFileBytes(tableName_); }
 void Table::Open() {
     if (Active()) return;
     try {
-        FileExpectation expected{QFileInfo(tableName_).completeBaseName(), {}};
-        for (Field* field : fields_) expected.columns << field->FieldName();
+        FileExpectation expected{QFileInfo(tableName_).completeBaseName(), {}, {}};
+        for (Field* field : fields_) {
+            expected.columns << field->FieldName();
+            expected.fields.push_back(field->definition());
+        }
         file_ = SharedFile::acquire(resolvePath(), tableName_, exclusive_, expected);
         file_->addUser(this);
         bindFields();
@@ -136,7 +119,8 @@ void Table::bindFields() {
     if (fields_.empty()) {
         dynamicFields_ = true;
         for (const ColumnInfo& column : columns) {
-            auto* field = new Field(this, definitionFromColumn(column), int(fields_.size()));
+            auto* field = new Field(this, fieldFromDeclaredType(column.name, column.declaredType),
+                                    int(fields_.size()));
             fields_.push_back(field);
         }
     }

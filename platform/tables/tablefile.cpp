@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -67,6 +69,98 @@ QString createTableSql(const QString& tableName, const std::vector<FieldDef>& fi
     }
     return QStringLiteral("CREATE TABLE ") + quotedIdentifier(tableName) + QStringLiteral(" (") +
            columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+FieldDef fieldFromDeclaredType(const QString& column, const QString& declaredType) {
+    FieldDef def;
+    def.name = column;
+    const QString type = declaredType.toUpper();
+    if (type.startsWith(QLatin1String("DATE"))) {
+        def.type = FieldType::Date;
+        def.editMask = QStringLiteral("!99/99/00;1;_");
+        return def;
+    }
+    const qsizetype open = type.indexOf(QLatin1Char('('));
+    const qsizetype close = type.indexOf(QLatin1Char(')'));
+    if (open >= 0 && close > open) def.width = type.mid(open + 1, close - open - 1).toInt();
+    return def;
+}
+
+QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
+                        const std::vector<FieldDef>& wanted) {
+    const auto definition =
+        db.rows(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND "
+                               "name = ?1")
+                    .arg(quotedIdentifier(schema)),
+                {sqlTable});
+    if (definition.empty()) return {};
+    std::vector<FieldDef> declared;
+    bool narrower = false;
+    for (const QStringList& column :
+         db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"),
+                 {sqlTable, schema})) {
+        FieldDef field = fieldFromDeclaredType(column.value(0), column.value(1));
+        for (const FieldDef& want : wanted) {
+            if (field.type == FieldType::Text && want.type == FieldType::Text &&
+                want.name.compare(field.name, Qt::CaseInsensitive) == 0 &&
+                want.width > field.width) {
+                narrower = true;
+                break;
+            }
+        }
+        declared.push_back(field);
+    }
+    if (!narrower || definition.front().value(0) != createTableSql(sqlTable, declared)) return {};
+    for (FieldDef& field : declared)
+        for (const FieldDef& want : wanted)
+            if (field.type == FieldType::Text && want.type == FieldType::Text &&
+                want.name.compare(field.name, Qt::CaseInsensitive) == 0)
+                field.width = std::max(field.width, want.width);
+    return createTableSql(sqlTable, declared);
+}
+
+void redefineTable(const Connection& db, const QString& schema, const QString& sqlTable,
+                   const QString& definition) {
+    const QString in = quotedIdentifier(schema) + QLatin1Char('.');
+    const QString table = quotedIdentifier(sqlTable);
+    const QString head = QStringLiteral("CREATE TABLE ") + table;
+    if (!definition.startsWith(head))
+        throw TableError(QStringLiteral("%1: a nova definição da tabela %2 não é válida")
+                             .arg(db.label(), sqlTable),
+                         definition);
+    // The new definition first lives under a name of the program's own (its stamp table's
+    // prefix), apart from any table a user may have added.
+    const QString interim = quotedIdentifier(QStringLiteral("sonorelo_redefined"));
+    // "CREATE INDEX name ON …" names its schema before the index's name.
+    static const QRegularExpression indexHead(QStringLiteral("^CREATE (UNIQUE )?INDEX "));
+    QStringList indexes;
+    for (const QStringList& index :
+         db.rows(QStringLiteral("SELECT sql FROM %1sqlite_master WHERE type = 'index' AND "
+                                "tbl_name = ?1 AND sql IS NOT NULL ORDER BY rowid")
+                     .arg(in),
+                 {sqlTable})) {
+        const QRegularExpressionMatch match = indexHead.match(index.value(0));
+        if (!match.hasMatch())
+            throw TableError(QStringLiteral("%1: um índice da tabela %2 tem uma definição que o "
+                                            "programa não sabe refazer")
+                                 .arg(db.label(), sqlTable),
+                             index.value(0));
+        indexes << index.value(0).left(match.capturedEnd()) + in +
+                       index.value(0).mid(match.capturedEnd());
+    }
+    QStringList columns;
+    for (const QStringList& column :
+         db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid"),
+                 {sqlTable, schema}))
+        columns << quotedIdentifier(column.value(0));
+    const QString list = QStringLiteral("rowid, ") + columns.join(QStringLiteral(", "));
+
+    db.execute(QStringLiteral("CREATE TABLE ") + in + interim + definition.mid(head.size()));
+    db.execute(QStringLiteral("INSERT INTO %1%2 (%3) SELECT %3 FROM %1%4 ORDER BY rowid")
+                   .arg(in, interim, list, table));
+    db.execute(QStringLiteral("DROP TABLE ") + in + table);
+    db.execute(QStringLiteral("ALTER TABLE %1%2 RENAME TO %3").arg(in, interim, table));
+    for (const QString& index : indexes) db.execute(index);
 }
 
 void createTableFile(const QString& path, const QString& tableName,

@@ -8,6 +8,8 @@
 
 namespace tables {
 
+class Connection;
+
 // The path of the file `name` in `dir`, its name matched without regard to letter case; the
 // path as named when no such file exists.
 QString findTableFile(const QDir& dir, const QString& name);
@@ -19,6 +21,25 @@ QByteArray findTableFileBytes(const QString& name, const QByteArray& folder = {}
 // The SQL that creates the table of a table file: one column per field, text never NULL and
 // never longer than its width, dates as 'YYYY-MM-DD' or NULL.
 QString createTableSql(const QString& tableName, const std::vector<FieldDef>& fields);
+
+// A field as a table file declares its column: "VARCHAR(40)" a text 40 wide, "DATE" a date.
+FieldDef fieldFromDeclaredType(const QString& column, const QString& declaredType);
+
+// The definition that table `sqlTable` of `schema` gets when a text column narrower than the
+// field of the same name in `wanted` is made as wide as that field: the definition
+// createTableSql gives the file's own columns, in their order, with the new widths. Empty when
+// no column is narrower, and when the table's definition is not the one createTableSql gives
+// its columns (a table defined otherwise keeps its own rules).
+QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
+                        const std::vector<FieldDef>& wanted);
+
+// Gives table `sqlTable` of `schema` the definition `definition` (one of widenedTableSql's)
+// inside the caller's transaction, the way SQLite's documentation gives for changing a table's
+// definition: a new table under another name, every record copied with its rowid (so the
+// table's own order and every value stay), the old table dropped, the new one renamed, and the
+// old table's indexes made again from their own definitions.
+void redefineTable(const Connection& db, const QString& schema, const QString& sqlTable,
+                   const QString& definition);
 
 // Creates a new table file holding one empty table, with no secondary index. Refuses (throws
 // TableError) when the file exists.

@@ -79,7 +79,7 @@ void DataModuleTest::persistentFieldsAndSources() {
     QCOMPARE(&module.Retirada->FieldByName(QStringLiteral("artista")), module.RetiradaArtista);
     QCOMPARE(module.CDAquisicao->EditMask(), QStringLiteral("!99/99/00;1;_"));
     QCOMPARE(module.CDNumero->Size(), 3);
-    QCOMPARE(module.RetiradaTelefone->Size(), 13);
+    QCOMPARE(module.RetiradaTelefone->Size(), 15);
 
     QCOMPARE(module.ArtistaSource->DataSet(), module.Artista);
     QCOMPARE(module.CDSource->DataSet(), module.CD);

@@ -1,9 +1,12 @@
 // The loan checkout, opened through the frame and driven with keys and clicks on its controls,
 // found by name.
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "common/errorreport.h"
 #include "loans/retiradaform.h"
+#include "loans/retornoform.h"
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dblistbox.h"
 #include "platform/controls/dblookupcombobox.h"
@@ -76,6 +79,7 @@ private slots:
     void enterWalksToOkAndChecksDates();
     void closingDiscardsTheLoanBeingFilled();
     void dateTheFieldRefusesStoresNothing();
+    void telephoneOfFifteenCharactersKeptWhole();
 };
 
 // Names, kinds, captions, tab order and what the controls show of the loan being filled in.
@@ -94,7 +98,7 @@ void RetiradaFormTest::design() {
     QCOMPARE(w.button("BitBtn1")->text(), QStringLiteral("Ok"));
     QCOMPARE(w.button("BitBtn1")->toolTip(), QStringLiteral("Efetua a retirada do Título Atual"));
     QCOMPARE(w.edit("DBEdit2")->maxLength(), 40);
-    QCOMPARE(w.edit("DBEdit3")->maxLength(), 13);
+    QCOMPARE(w.edit("DBEdit3")->maxLength(), 15);
     QVERIFY(!w.edit("DBEdit1")->inputMask().isEmpty());
     QVERIFY(!w.edit("DBEdit4")->inputMask().isEmpty());
 
@@ -293,6 +297,35 @@ void RetiradaFormTest::dateTheFieldRefusesStoresNothing() {
     w.ok();
     QCOMPARE(boxes.texts().size(), 1);
     QCOMPARE(loans(), QStringList({"Gal|Índia|29/02/24|||"}));
+}
+
+// Today's mobile number, 15 characters: the edit takes it (and no 16th), the loan stores it
+// whole, and the return window shows it whole.
+void RetiradaFormTest::telephoneOfFifteenCharactersKeptWhole() {
+    Collected p(kShelf);
+    Checkout w;
+    w.fill("Gal", 0, {"010224", "Maria", "(11) 98765-43210", "150224"});
+    QCOMPARE(w.edit("DBEdit3")->text(), QStringLiteral("(11) 98765-4321"));
+    BoxAnswerer boxes;
+    w.ok();
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(loans(), QStringList({"Gal|Índia|01/02/24|Maria|(11) 98765-4321|15/02/24"}));
+    QVERIFY(w.close());
+
+    Child<TRetornoform> back(FormPrincipal->BitBtn4);
+    QLineEdit* shown = back.edit("DBEdit3");
+    QCOMPARE(shown->text(), QStringLiteral("(11) 98765-4321"));
+    // Whole in sight: the text is narrower than the edit's room for it.
+    QStyleOptionFrame frame;
+    frame.initFrom(shown);
+    frame.rect = shown->rect();
+    frame.lineWidth = shown->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, shown);
+    const QRect room = shown->style()->subElementRect(QStyle::SE_LineEditContents, &frame, shown);
+    // QLineEdit keeps two pixels free on each side of its text.
+    QVERIFY2(shown->fontMetrics().horizontalAdvance(shown->text()) <= room.width() - 4,
+             qPrintable(QStringLiteral("%1 pixels of text, %2 of room")
+                            .arg(shown->fontMetrics().horizontalAdvance(shown->text()))
+                            .arg(room.width() - 4)));
 }
 
 QTEST_MAIN(RetiradaFormTest)

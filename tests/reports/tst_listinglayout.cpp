@@ -22,6 +22,7 @@ struct Word {
     int page;
     double x, y;
     QString text;
+    double right = 0;  // the box's right edge
 };
 
 // Every word of the PDF with its page and its box's left and top, in points.
@@ -33,14 +34,15 @@ QList<Word> words(const QString& pdf) {
     QList<Word> found;
     int page = 0;
     static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
                        "yMax=\"[\\d.]+\">([^<]*)</word>"));
     for (const QString& line : html.split(QLatin1Char('\n'))) {
         if (line.contains(QLatin1String("<page "))) ++page;
         const auto match = word.match(line);
         if (match.hasMatch())
             found.append({page, match.captured(1).toDouble(), match.captured(2).toDouble(),
-                          match.captured(3).replace(QStringLiteral("&amp;"), QStringLiteral("&"))});
+                          match.captured(4).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
+                          match.captured(3).toDouble()});
     }
     return found;
 }
@@ -83,6 +85,7 @@ private slots:
     void cdListing();
     void loansAndSongs();
     void emptyListingIsTheHeaderAlone();
+    void telephoneNumbersPrintWhole();
 
 private:
     CollectionFolder folder_;
@@ -103,6 +106,11 @@ void ListingLayoutTest::initTestCase() {
             {"Bia", QStringLiteral("Disco %1").arg(i), "07/08/09", "Rock", QString::number(10 + i), "N"});
     add(module.Retirada, {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"},
         {"Zeca", "Primeiro", "10/11/24", "Rui", "5555-1234", ""});
+    // Telephone numbers as wide as the field, 15 characters, and 13 (which the box once cut).
+    add(module.Retirada, {"artista", "titulo", "responsavel", "telefone"},
+        {"Ana", "Tempo", "Lia", "(11) 98765-4321"});
+    add(module.Retirada, {"artista", "titulo", "responsavel", "telefone"},
+        {"Ana", "Tempo", "Teo", "(14)9355-7630"});
     add(module.Musica, {"artista", "titulo", "musica"}, {"Ana", "Tempo", "Volta"});
     tables::commitAll();
 }
@@ -186,6 +194,32 @@ void ListingLayoutTest::emptyListingIsTheHeaderAlone() {
     QCOMPARE(texts, QStringList({"1:Relatório", "1:de", "1:Músicas", "1:Artista", "1:Título",
                                  "1:Música"}));
     QDir::setCurrent(folder_.path());
+}
+
+// In the loans listing the telephone's box is 65 design pixels wide from 504: a number as wide
+// as the field prints whole inside it, its letters narrower, and is whole in the PDF's text.
+void ListingLayoutTest::telephoneNumbersPrintWhole() {
+    const QList<Word> loans = words(print(QStringLiteral("retiradas"), folder_.path()));
+    const double left = (kBorder + 504) * kPoint, right = (kBorder + 504 + 65) * kPoint;
+    for (const QStringList& number :
+         {QStringList{"(11)", "98765-4321"}, QStringList{"(14)9355-7630"}}) {
+        const QList<Word> first = wordsOf(loans, number.first());
+        const QList<Word> last = wordsOf(loans, number.last());
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(last.size(), 1);
+        QVERIFY2(qAbs(first[0].x - left) < 1.0, qPrintable(number.first()));
+        QVERIFY2(last[0].right <= right + 0.5,
+                 qPrintable(QStringLiteral("%1 ends at %2, the box at %3")
+                                .arg(number.last())
+                                .arg(last[0].right)
+                                .arg(right)));
+        QCOMPARE(last[0].y, first[0].y);
+    }
+    // A number that fits keeps its letters' width; the 15 characters are narrowed (each of the
+    // two words is digits and one hyphen).
+    const Word fits = wordsOf(loans, QStringLiteral("5555-1234")).front();
+    const Word narrowed = wordsOf(loans, QStringLiteral("98765-4321")).front();
+    QVERIFY((narrowed.right - narrowed.x) / 10 < (fits.right - fits.x) / 9 * 0.95);
 }
 
 QTEST_GUILESS_MAIN(ListingLayoutTest)

@@ -50,7 +50,8 @@ void letTheLoopWait() {
 
 void limitPages(const QString& label, int extraPages) {
     // The table object's own connection: joining the open file returns it.
-    auto file = tables::SharedFile::acquire("Pessoas.db", label, false, {QStringLiteral("Pessoas"), {}});
+    auto file = tables::SharedFile::acquire("Pessoas.db", label, false,
+                                            {QStringLiteral("Pessoas"), {}, {}});
     const qint64 pages = file->connection().queryInt(QStringLiteral("PRAGMA page_count"));
     file->connection().queryInt(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + extraPages));
 }

@@ -331,7 +331,8 @@ void CrashStates::mergeOfTheLogStoppedAfterItsFirstPage() {
     const tables::FileReport inspected = tables::inspectTableFile(
         QFile::encodeName(musica), QStringLiteral("Musica.db"),
         {QStringLiteral("Musica"),
-         {QStringLiteral("Artista"), QStringLiteral("Titulo"), QStringLiteral("Musica")}});
+         {QStringLiteral("Artista"), QStringLiteral("Titulo"), QStringLiteral("Musica")},
+         {}});
     QVERIFY2(inspected.fault == tables::FileFault::None, qPrintable(inspected.message));
     const Result check = runTool({QStringLiteral("check"), dir});
     QVERIFY2(check.exitCode == 0, qPrintable(report(check)));
