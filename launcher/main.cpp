@@ -47,10 +47,10 @@ bool holdsAnyTableFile(const QDir& folder) {
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("sonorelo"));
     if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        std::cerr << "Usage: sonorelo-launcher [FOLDER]\n"
-                     "Starts Sonorelo on the collection in FOLDER, by default "
-                     "~/.local/share/sonorelo, making the folder and its empty table files "
-                     "on the first start.\n";
+        std::cerr << "Uso: sonorelo-launcher [PASTA]\n"
+                     "Inicia o Sonorelo na coleção da PASTA, por padrão "
+                     "~/.local/share/sonorelo, criando a pasta e seus arquivos de tabela vazios "
+                     "no primeiro início.\n";
         return 2;
     }
     const QString folder = argc == 2
