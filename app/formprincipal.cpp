@@ -2,11 +2,9 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include "about/sobreform.h"
 #include "common/childform.h"
@@ -24,125 +22,68 @@
 #include "loans/retornoform.h"
 #include "search/pesquisaform.h"
 #include "reports/reportforms.h"
+#include "ui_formprincipal.h"
 #include "windowarrangement.h"
 
 TFormPrincipal* FormPrincipal = nullptr;
 
-namespace {
-constexpr int kPanelHeight = 44;
-constexpr int kButtonSize = 40;
-}  // namespace
-
-TFormPrincipal::TFormPrincipal(QWidget* parent) : QMainWindow(parent) {
-    setObjectName(QStringLiteral("FormPrincipal"));
-    setWindowTitle(QStringLiteral("Sonorelo"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/sonorelo.svg")));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+TFormPrincipal::TFormPrincipal(QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFormPrincipal>()) {
+    ui->setupUi(this);
     setAttribute(Qt::WA_AlwaysShowToolTips);
-
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    Panel1 = new QWidget(central);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(kPanelHeight);
-    layout->addWidget(Panel1);
-    area_ = new QMdiArea(central);
-    area_->setObjectName(QStringLiteral("ClientArea"));
-    // A child window left outside the client area, by a smaller frame for instance, is reached
-    // through its scroll bars.
-    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    layout->addWidget(area_);
-    setCentralWidget(central);
-
-    createToolBar();
-    createMenu();
+    bindControls();
+    // A menu's own command carries the menu's name, as the items do.
+    for (QMenu* menu : {Cadastro1, Relatrios1, Janelas1, Opers1})
+        menu->menuAction()->setObjectName(menu->objectName());
     connectCommands();
 
-    // Restored, the frame is 590 × 414, centred on the screen.
+    // Restored, the frame keeps its designed size (590 × 414), centred on the screen.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(590, 414), screen));
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen));
 }
 
-QToolButton* TFormPrincipal::addButton(const char* name, const char* icon, const QString& hint) {
-    auto* button = new QToolButton(Panel1);
-    button->setObjectName(QLatin1String(name));
-    button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
-    button->setIconSize(QSize(28, 28));
-    button->setFixedSize(kButtonSize, kButtonSize);
-    button->setToolTip(hint);
-    button->setAccessibleName(hint);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setAutoRaise(false);
-    Panel1->layout()->addWidget(button);
-    return button;
-}
+TFormPrincipal::~TFormPrincipal() = default;
 
-void TFormPrincipal::createToolBar() {
-    auto* row = new QHBoxLayout(Panel1);
-    row->setContentsMargins(2, 2, 2, 2);
-    row->setSpacing(1);
-    // Left to right, which is also their tab order.
-    BitBtn1 = addButton("BitBtn1", "artista", QStringLiteral("Cadastra Artista"));
-    BitBtn2 = addButton("BitBtn2", "cd", QStringLiteral("Cadastra CDs"));
-    BitBtn3 = addButton("BitBtn3", "retira", QStringLiteral("Retira CD"));
-    BitBtn4 = addButton("BitBtn4", "retorna", QStringLiteral("Retorna CD à coleção"));
-    BitBtn10 = addButton("BitBtn10", "pesquisa", QStringLiteral("Pesquisa"));
-    BitBtn7 = addButton("BitBtn7", "relatorio_cds", QStringLiteral("Exibe Relatório de CDs"));
-    BitBtn8 = addButton("BitBtn8", "relatorio_retiradas", QStringLiteral("Exibe Relatório de Retiradas"));
-    BitBtn9 = addButton("BitBtn9", "relatorio_musicas", QStringLiteral("Exibe Relatório de Músicas"));
-    BitBtn6 = addButton("BitBtn6", "ajuda", QStringLiteral("Ajuda"));
-    BitBtn11 = addButton("BitBtn11", "sobre", QStringLiteral("Sobre..."));
-    BitBtn5 = addButton("BitBtn5", "termina", QStringLiteral("Termina execução"));
-    row->addStretch();
-}
+// The form's controls under the frame's own names, which the program and its tests use.
+void TFormPrincipal::bindControls() {
+    Panel1 = ui->Panel1;
+    BitBtn1 = ui->BitBtn1;
+    BitBtn2 = ui->BitBtn2;
+    BitBtn3 = ui->BitBtn3;
+    BitBtn4 = ui->BitBtn4;
+    BitBtn10 = ui->BitBtn10;
+    BitBtn7 = ui->BitBtn7;
+    BitBtn8 = ui->BitBtn8;
+    BitBtn9 = ui->BitBtn9;
+    BitBtn6 = ui->BitBtn6;
+    BitBtn11 = ui->BitBtn11;
+    BitBtn5 = ui->BitBtn5;
+    area_ = ui->ClientArea;
 
-QAction* TFormPrincipal::addItem(QMenu* menu, const char* name, const QString& caption) {
-    QAction* item = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    return item;
-}
-
-void TFormPrincipal::createMenu() {
-    MainMenu1 = menuBar();
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    const auto addMenu = [this](const char* name, const QString& caption) {
-        QMenu* menu = MainMenu1->addMenu(caption);
-        menu->setObjectName(QLatin1String(name));
-        menu->menuAction()->setObjectName(QLatin1String(name));
-        return menu;
-    };
-    Cadastro1 = addMenu("Cadastro1", QStringLiteral("&Cadastro"));
-    Artista1 = addItem(Cadastro1, "Artista1", QStringLiteral("&Artista"));
-    CD1 = addItem(Cadastro1, "CD1", QStringLiteral("&CD"));
-    N1 = addItem(Cadastro1, "N1", QStringLiteral("-"));
-    Retirada1 = addItem(Cadastro1, "Retirada1", QStringLiteral("&Retirada"));
-    Retorno1 = addItem(Cadastro1, "Retorno1", QStringLiteral("R&etorno"));
-    N2 = addItem(Cadastro1, "N2", QStringLiteral("-"));
-    Pesquisa1 = addItem(Cadastro1, "Pesquisa1", QStringLiteral("&Pesquisa"));
-
-    Relatrios1 = addMenu("Relatrios1", QStringLiteral("&Relatórios"));
-    CD2 = addItem(Relatrios1, "CD2", QStringLiteral("&CD"));
-    Retirada2 = addItem(Relatrios1, "Retirada2", QStringLiteral("&Retirada"));
-    Msica1 = addItem(Relatrios1, "Msica1", QStringLiteral("&Música"));
-
-    Janelas1 = addMenu("Janelas1", QStringLiteral("&Janelas"));
-    Janela1 = addItem(Janelas1, "Janela1", QStringLiteral("&Cascata"));
-    LadoaLado1 = addItem(Janelas1, "LadoaLado1", QStringLiteral("&Lado a Lado Horizontal"));
-    LadoaLadoVertical1 = addItem(Janelas1, "LadoaLadoVertical1", QStringLiteral("L&ado a Lado Vertical"));
-    Organizarcones1 = addItem(Janelas1, "Organizarcones1", QStringLiteral("&Organizar Ícones"));
-
-    Opers1 = addMenu("Opers1", QStringLiteral("&Opções"));
-    Manuteno1 = addItem(Opers1, "Manuteno1", QStringLiteral("&Manutenção"));
-    Reinicializar1 = addItem(Opers1, "Reinicializar1", QStringLiteral("&Reinicializar"));
-    Sobre1 = addItem(Opers1, "Sobre1", QStringLiteral("&Sobre"));
-    Termina1 = addItem(Opers1, "Termina1", QStringLiteral("&Termina"));
-
-    // "&Ajuda" is a command itself, not a menu.
-    Ajuda1 = MainMenu1->addAction(QStringLiteral("&Ajuda"));
-    Ajuda1->setObjectName(QStringLiteral("Ajuda1"));
+    MainMenu1 = ui->MainMenu1;
+    Cadastro1 = ui->Cadastro1;
+    Artista1 = ui->Artista1;
+    CD1 = ui->CD1;
+    N1 = ui->N1;
+    Retirada1 = ui->Retirada1;
+    Retorno1 = ui->Retorno1;
+    N2 = ui->N2;
+    Pesquisa1 = ui->Pesquisa1;
+    Relatrios1 = ui->Relatrios1;
+    CD2 = ui->CD2;
+    Retirada2 = ui->Retirada2;
+    Msica1 = ui->Msica1;
+    Janelas1 = ui->Janelas1;
+    Janela1 = ui->Janela1;
+    LadoaLado1 = ui->LadoaLado1;
+    LadoaLadoVertical1 = ui->LadoaLadoVertical1;
+    Organizarcones1 = ui->Organizarcones1;
+    Opers1 = ui->Opers1;
+    Manuteno1 = ui->Manuteno1;
+    Reinicializar1 = ui->Reinicializar1;
+    Sobre1 = ui->Sobre1;
+    Termina1 = ui->Termina1;
+    Ajuda1 = ui->Ajuda1;
 }
 
 void TFormPrincipal::connectCommands() {

@@ -7,9 +7,14 @@
 #include <QMenuBar>
 #include <QToolButton>
 #include <QWidget>
+#include <memory>
 
 namespace common {
 class ChildForm;
+}
+
+namespace Ui {
+class TFormPrincipal;
 }
 
 // The main frame: a multiple-document window with its tool bar and menu. Every function opens
@@ -21,6 +26,7 @@ public:
     enum class TileMode { Horizontal, Vertical };
 
     explicit TFormPrincipal(QWidget* parent = nullptr);
+    ~TFormPrincipal() override;
 
     QMdiArea* mdiArea() const { return area_; }
 
@@ -43,6 +49,7 @@ public:
     void Termina1Click();
     void Ajuda1Click();
 
+    // The controls of the form (formprincipal.ui), by their names.
     QWidget* Panel1;
     QToolButton* BitBtn1;
     QToolButton* BitBtn2;
@@ -90,16 +97,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void createToolBar();
-    void createMenu();
+    void bindControls();
     void connectCommands();
-    QToolButton* addButton(const char* name, const char* icon, const QString& hint);
-    QAction* addItem(QMenu* menu, const char* name, const QString& caption);
     template <class Form>
     void openCommand(QToolButton* button, QAction* item);
     void tile();
     void destroyChildren();
 
+    std::unique_ptr<Ui::TFormPrincipal> ui;
     QMdiArea* area_;
     TileMode tileMode_ = TileMode::Horizontal;
     bool shown_ = false;
