@@ -144,17 +144,9 @@ void TFormPrincipal::Msica1Click() { R_musicaform->QuickReport1->Preview(); }
 
 void TFormPrincipal::Janela1Click() { arrangement::cascade(area_); }
 
-void TFormPrincipal::LadoaLado1Click() {
-    tileMode_ = TileMode::Horizontal;
-    tile();
-}
+void TFormPrincipal::LadoaLado1Click() { arrangement::tile(area_, true); }
 
-void TFormPrincipal::LadoaLadoVertical1Click() {
-    tileMode_ = TileMode::Vertical;
-    tile();
-}
-
-void TFormPrincipal::tile() { arrangement::tile(area_, tileMode_ == TileMode::Horizontal); }
+void TFormPrincipal::LadoaLadoVertical1Click() { arrangement::tile(area_, false); }
 
 void TFormPrincipal::Organizarcones1Click() { arrangement::arrangeIcons(area_); }
 

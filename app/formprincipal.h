@@ -23,8 +23,6 @@ class TFormPrincipal;
 class TFormPrincipal : public QMainWindow {
     Q_OBJECT
 public:
-    enum class TileMode { Horizontal, Vertical };
-
     explicit TFormPrincipal(QWidget* parent = nullptr);
     ~TFormPrincipal() override;
 
@@ -88,8 +86,6 @@ public:
     QAction* Termina1;
     QAction* Ajuda1;
 
-    TileMode tileMode() const { return tileMode_; }
-
 protected:
     void FormShow();
     void FormClose();
@@ -101,12 +97,10 @@ private:
     void connectCommands();
     template <class Form>
     void openCommand(QToolButton* button, QAction* item);
-    void tile();
     void destroyChildren();
 
     std::unique_ptr<Ui::TFormPrincipal> ui;
     QMdiArea* area_;
-    TileMode tileMode_ = TileMode::Horizontal;
     bool shown_ = false;
 };
 
