@@ -1,17 +1,25 @@
 #include "catalogue.h"
 
+#include <QStringList>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace catalogue {
 
 namespace {
 
-FieldEntry text(const QString& table, const QString& name, int width) {
-    return {{name, tables::FieldType::Text, width, {}}, table + name};
+FieldEntry text(Name table, Name name, int width) {
+    return {{name, tables::FieldType::Text, width, {}}, QString(table) + name};
 }
 
-FieldEntry date(const QString& table, const QString& name) {
-    return {{name, tables::FieldType::Date, 0, kDateMask}, table + name};
+FieldEntry date(Name table, Name name) {
+    return {{name, tables::FieldType::Date, 0, kDateMask}, QString(table) + name};
+}
+
+IndexEntry secondary(int order, Name table, Name name, std::initializer_list<Name> fields) {
+    QStringList keys;
+    for (Name field : fields) keys << QString(field).toLower();
+    return {order, table, name, keys.join(QLatin1Char(';'))};
 }
 
 }  // namespace
@@ -24,26 +32,21 @@ std::vector<tables::FieldDef> TableEntry::fieldDefs() const {
 
 const std::vector<TableEntry>& tableEntries() {
     static const std::vector<TableEntry> entries = {
-        {QStringLiteral("Artista"), QStringLiteral("Artista.DB"),
-         {text(QStringLiteral("Artista"), QStringLiteral("Artista"), 40)}},
-        {QStringLiteral("CD"), QStringLiteral("CD.db"),
-         {text(QStringLiteral("CD"), QStringLiteral("Titulo"), 40),
-          date(QStringLiteral("CD"), QStringLiteral("Aquisicao")),
-          text(QStringLiteral("CD"), QStringLiteral("Artista"), 40),
-          text(QStringLiteral("CD"), QStringLiteral("Estilo"), 20),
-          text(QStringLiteral("CD"), QStringLiteral("Retirada"), 1),
-          text(QStringLiteral("CD"), QStringLiteral("Numero"), 3)}},
-        {QStringLiteral("Retirada"), QStringLiteral("Retirada.DB"),
-         {date(QStringLiteral("Retirada"), QStringLiteral("Data_Retirada")),
-          text(QStringLiteral("Retirada"), QStringLiteral("Responsavel"), 40),
-          text(QStringLiteral("Retirada"), QStringLiteral("Telefone"), 15),
-          date(QStringLiteral("Retirada"), QStringLiteral("Data_Entrega")),
-          text(QStringLiteral("Retirada"), QStringLiteral("Titulo"), 40),
-          text(QStringLiteral("Retirada"), QStringLiteral("Artista"), 40)}},
-        {QStringLiteral("Musica"), QStringLiteral("Musica.db"),
-         {text(QStringLiteral("Musica"), QStringLiteral("Artista"), 40),
-          text(QStringLiteral("Musica"), QStringLiteral("Titulo"), 40),
-          text(QStringLiteral("Musica"), QStringLiteral("Musica"), 40)}},
+        {artista::table, artista::file, {text(artista::table, artista::Artista, 40)}},
+        {cd::table, cd::file,
+         {text(cd::table, cd::Titulo, 40), date(cd::table, cd::Aquisicao),
+          text(cd::table, cd::Artista, 40), text(cd::table, cd::Estilo, 20),
+          text(cd::table, cd::Retirada, 1), text(cd::table, cd::Numero, 3)}},
+        {retirada::table, retirada::file,
+         {date(retirada::table, retirada::Data_Retirada),
+          text(retirada::table, retirada::Responsavel, 40),
+          text(retirada::table, retirada::Telefone, 15),
+          date(retirada::table, retirada::Data_Entrega),
+          text(retirada::table, retirada::Titulo, 40),
+          text(retirada::table, retirada::Artista, 40)}},
+        {musica::table, musica::file,
+         {text(musica::table, musica::Artista, 40), text(musica::table, musica::Titulo, 40),
+          text(musica::table, musica::Musica, 40)}},
     };
     return entries;
 }
@@ -55,23 +58,23 @@ const TableEntry& tableEntry(const QString& name) {
 }
 
 const std::vector<IndexEntry>& indexEntries() {
+    using namespace index;
     static const std::vector<IndexEntry> entries = {
-        {1, QStringLiteral("Artista"), QStringLiteral("iartista"), QStringLiteral("artista")},
-        {2, QStringLiteral("CD"), QStringLiteral("iartista"), QStringLiteral("artista")},
-        {3, QStringLiteral("CD"), QStringLiteral("iartista_titulo"), QStringLiteral("artista;titulo")},
-        {4, QStringLiteral("CD"), QStringLiteral("ititulo"), QStringLiteral("titulo")},
-        {5, QStringLiteral("CD"), QStringLiteral("inumero"), QStringLiteral("numero")},
-        {6, QStringLiteral("Musica"), QStringLiteral("iartistatitulo"), QStringLiteral("artista;titulo")},
-        {7, QStringLiteral("Musica"), QStringLiteral("iartistatitulomusica"),
-         QStringLiteral("artista;titulo;musica")},
-        {8, QStringLiteral("Musica"), QStringLiteral("imusica"), QStringLiteral("musica")},
-        {9, QStringLiteral("Musica"), QStringLiteral("iartista"), QStringLiteral("artista")},
-        {10, QStringLiteral("Retirada"), QStringLiteral("iartista"), QStringLiteral("artista")},
-        {11, QStringLiteral("Retirada"), QStringLiteral("idata_entrega"), QStringLiteral("data_entrega")},
-        {12, QStringLiteral("Retirada"), QStringLiteral("idata_retirada"),
-         QStringLiteral("data_retirada")},
-        {13, QStringLiteral("Retirada"), QStringLiteral("iresponsavel"), QStringLiteral("responsavel")},
-        {14, QStringLiteral("Retirada"), QStringLiteral("ititulo"), QStringLiteral("titulo")},
+        secondary(1, artista::table, iartista, {artista::Artista}),
+        secondary(2, cd::table, iartista, {cd::Artista}),
+        secondary(3, cd::table, iartista_titulo, {cd::Artista, cd::Titulo}),
+        secondary(4, cd::table, ititulo, {cd::Titulo}),
+        secondary(5, cd::table, inumero, {cd::Numero}),
+        secondary(6, musica::table, iartistatitulo, {musica::Artista, musica::Titulo}),
+        secondary(7, musica::table, iartistatitulomusica,
+              {musica::Artista, musica::Titulo, musica::Musica}),
+        secondary(8, musica::table, imusica, {musica::Musica}),
+        secondary(9, musica::table, iartista, {musica::Artista}),
+        secondary(10, retirada::table, iartista, {retirada::Artista}),
+        secondary(11, retirada::table, idata_entrega, {retirada::Data_Entrega}),
+        secondary(12, retirada::table, idata_retirada, {retirada::Data_Retirada}),
+        secondary(13, retirada::table, iresponsavel, {retirada::Responsavel}),
+        secondary(14, retirada::table, ititulo, {retirada::Titulo}),
     };
     return entries;
 }

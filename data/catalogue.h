@@ -1,13 +1,76 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <vector>
 
 #include "platform/tables/fielddef.h"
 
-// The catalogue: the four tables, their fields and the fourteen secondary indexes, written once.
-// The table-files tool, the data module, the index rebuild and the start-up check all read it.
+// The catalogue: the four tables, their files and fields, the fourteen secondary indexes and the
+// three listings, each name written once. The names are constants, so that a misspelt one fails
+// to compile; the tables and indexes below are built from the same constants. The table-files
+// tool, the data module, the windows, the index rebuild and the start-up check all read it.
 namespace catalogue {
+
+using Name = QLatin1StringView;
+
+// Each table: its object and SQL name, its file in the collection folder, its fields.
+namespace artista {
+inline constexpr Name table{"Artista"};
+inline constexpr Name file{"Artista.DB"};
+inline constexpr Name Artista{"Artista"};
+}  // namespace artista
+
+namespace cd {
+inline constexpr Name table{"CD"};
+inline constexpr Name file{"CD.db"};
+inline constexpr Name Titulo{"Titulo"};
+inline constexpr Name Aquisicao{"Aquisicao"};
+inline constexpr Name Artista{"Artista"};
+inline constexpr Name Estilo{"Estilo"};
+inline constexpr Name Retirada{"Retirada"};
+inline constexpr Name Numero{"Numero"};
+}  // namespace cd
+
+namespace retirada {
+inline constexpr Name table{"Retirada"};
+inline constexpr Name file{"Retirada.DB"};
+inline constexpr Name Data_Retirada{"Data_Retirada"};
+inline constexpr Name Responsavel{"Responsavel"};
+inline constexpr Name Telefone{"Telefone"};
+inline constexpr Name Data_Entrega{"Data_Entrega"};
+inline constexpr Name Titulo{"Titulo"};
+inline constexpr Name Artista{"Artista"};
+}  // namespace retirada
+
+namespace musica {
+inline constexpr Name table{"Musica"};
+inline constexpr Name file{"Musica.db"};
+inline constexpr Name Artista{"Artista"};
+inline constexpr Name Titulo{"Titulo"};
+inline constexpr Name Musica{"Musica"};
+}  // namespace musica
+
+// The secondary indexes by name; several tables have one of the same name (iartista).
+namespace index {
+inline constexpr Name iartista{"iartista"};
+inline constexpr Name iartista_titulo{"iartista_titulo"};
+inline constexpr Name ititulo{"ititulo"};
+inline constexpr Name inumero{"inumero"};
+inline constexpr Name iartistatitulo{"iartistatitulo"};
+inline constexpr Name iartistatitulomusica{"iartistatitulomusica"};
+inline constexpr Name imusica{"imusica"};
+inline constexpr Name idata_entrega{"idata_entrega"};
+inline constexpr Name idata_retirada{"idata_retirada"};
+inline constexpr Name iresponsavel{"iresponsavel"};
+}  // namespace index
+
+// The listings, by the names `sonorelo-tables print` takes.
+namespace listing {
+inline constexpr Name cd{"cd"};
+inline constexpr Name retiradas{"retiradas"};
+inline constexpr Name musicas{"musicas"};
+}  // namespace listing
 
 struct FieldEntry {
     tables::FieldDef def;

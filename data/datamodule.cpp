@@ -6,30 +6,28 @@ TDataModule1* DataModule1 = nullptr;
 
 TDataModule1::TDataModule1(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("DataModule1"));
-    Artista = makeTable(QStringLiteral("Artista"));
-    CD = makeTable(QStringLiteral("CD"));
-    Retirada = makeTable(QStringLiteral("Retirada"));
-    Musica = makeTable(QStringLiteral("Musica"));
+    using namespace catalogue;
+    Artista = makeTable(artista::table);
+    CD = makeTable(cd::table);
+    Retirada = makeTable(retirada::table);
+    Musica = makeTable(musica::table);
 
-    const auto field = [](tables::Table* table, const char* name) {
-        return &table->FieldByName(QLatin1String(name));
-    };
-    ArtistaArtista = field(Artista, "Artista");
-    CDTitulo = field(CD, "Titulo");
-    CDAquisicao = field(CD, "Aquisicao");
-    CDArtista = field(CD, "Artista");
-    CDEstilo = field(CD, "Estilo");
-    CDRetirada = field(CD, "Retirada");
-    CDNumero = field(CD, "Numero");
-    RetiradaData_Retirada = field(Retirada, "Data_Retirada");
-    RetiradaResponsavel = field(Retirada, "Responsavel");
-    RetiradaTelefone = field(Retirada, "Telefone");
-    RetiradaData_Entrega = field(Retirada, "Data_Entrega");
-    RetiradaTitulo = field(Retirada, "Titulo");
-    RetiradaArtista = field(Retirada, "Artista");
-    MusicaArtista = field(Musica, "Artista");
-    MusicaTitulo = field(Musica, "Titulo");
-    MusicaMusica = field(Musica, "Musica");
+    ArtistaArtista = &Artista->FieldByName(artista::Artista);
+    CDTitulo = &CD->FieldByName(cd::Titulo);
+    CDAquisicao = &CD->FieldByName(cd::Aquisicao);
+    CDArtista = &CD->FieldByName(cd::Artista);
+    CDEstilo = &CD->FieldByName(cd::Estilo);
+    CDRetirada = &CD->FieldByName(cd::Retirada);
+    CDNumero = &CD->FieldByName(cd::Numero);
+    RetiradaData_Retirada = &Retirada->FieldByName(retirada::Data_Retirada);
+    RetiradaResponsavel = &Retirada->FieldByName(retirada::Responsavel);
+    RetiradaTelefone = &Retirada->FieldByName(retirada::Telefone);
+    RetiradaData_Entrega = &Retirada->FieldByName(retirada::Data_Entrega);
+    RetiradaTitulo = &Retirada->FieldByName(retirada::Titulo);
+    RetiradaArtista = &Retirada->FieldByName(retirada::Artista);
+    MusicaArtista = &Musica->FieldByName(musica::Artista);
+    MusicaTitulo = &Musica->FieldByName(musica::Titulo);
+    MusicaMusica = &Musica->FieldByName(musica::Musica);
 
     ArtistaSource = makeSource(QStringLiteral("ArtistaSource"), Artista, false);
     CDSource = makeSource(QStringLiteral("CDSource"), CD, false);

@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "common/entrykeys.h"
 #include "common/errorreport.h"
+#include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "loans/cdflag.h"
 #include "loans/titlelist.h"
@@ -12,8 +13,8 @@
 
 namespace {
 
-QString loanField(const char* name) {
-    return DataModule1->Retirada->FieldByName(QLatin1String(name)).AsString();
+QString loanField(catalogue::Name name) {
+    return DataModule1->Retirada->FieldByName(name).AsString();
 }
 
 }  // namespace
@@ -22,23 +23,24 @@ TRetiradaForm::TRetiradaForm(QWidget* parent)
     : common::ChildForm(parent), ui(std::make_unique<Ui::TRetiradaForm>()) {
     ui->setupUi(this);
     tables::DataSource* source = DataModule1->RetiradaSource;
-    const std::pair<controls::DBEdit*, const char*> edits[] = {
-        {ui->DBEdit1, "Data_Retirada"},
-        {ui->DBEdit2, "Responsavel"},
-        {ui->DBEdit3, "Telefone"},
-        {ui->DBEdit4, "Data_Entrega"},
+    using namespace catalogue;
+    const std::pair<controls::DBEdit*, Name> edits[] = {
+        {ui->DBEdit1, retirada::Data_Retirada},
+        {ui->DBEdit2, retirada::Responsavel},
+        {ui->DBEdit3, retirada::Telefone},
+        {ui->DBEdit4, retirada::Data_Entrega},
     };
     for (const auto& [edit, field] : edits) {
         edit->setDataSource(source);
-        edit->setDataField(QLatin1String(field));
+        edit->setDataField(field);
     }
     ui->combo_titulo->setDataSource(source);
-    ui->combo_titulo->setDataField(QStringLiteral("Titulo"));
+    ui->combo_titulo->setDataField(retirada::Titulo);
     ui->DBLookupComboBox1->setDataSource(source);
-    ui->DBLookupComboBox1->setDataField(QStringLiteral("Artista"));
+    ui->DBLookupComboBox1->setDataField(retirada::Artista);
     ui->DBLookupComboBox1->setListSource(DataModule1->ArtistaSource);
-    ui->DBLookupComboBox1->setListField(QStringLiteral("Artista"));
-    ui->DBLookupComboBox1->setKeyField(QStringLiteral("Artista"));
+    ui->DBLookupComboBox1->setListField(artista::Artista);
+    ui->DBLookupComboBox1->setKeyField(artista::Artista);
 
     using common::guarded;
     connect(ui->DBLookupComboBox1, &controls::DBLookupComboBox::chosen, this,
@@ -71,7 +73,7 @@ void TRetiradaForm::FormClose() {
     }
 }
 
-void TRetiradaForm::DBLookupComboBox1Click() { fillTitles(QStringLiteral("ititulo")); }
+void TRetiradaForm::DBLookupComboBox1Click() { fillTitles(catalogue::index::ititulo); }
 
 void TRetiradaForm::fillTitles(const QString& walkIndex) {
     const QStringList titles =
@@ -82,8 +84,8 @@ void TRetiradaForm::fillTitles(const QString& walkIndex) {
 
 void TRetiradaForm::BitBtn1Click() {
     tables::Table& loans = *DataModule1->Retirada;
-    const QString artist = loanField("artista");
-    const QString title = loanField("titulo");
+    const QString artist = loanField(catalogue::retirada::Artista);
+    const QString title = loanField(catalogue::retirada::Titulo);
     if (artist.isEmpty() || title.isEmpty()) {
         Mensagem(QStringLiteral("Operação Inválida"));
         ui->DBLookupComboBox1->setFocus();
@@ -99,7 +101,7 @@ void TRetiradaForm::BitBtn1Click() {
     loans.Append();
     cdflag::setLentFlag(artist, title, QStringLiteral("S"));
     ui->DBLookupComboBox1->setFocus();
-    fillTitles(QStringLiteral("iartista_titulo"));
+    fillTitles(catalogue::index::iartista_titulo);
 }
 
 void TRetiradaForm::DBEdit1KeyPress(QChar& key) { common::dateEnter(ui->DBEdit1, key); }

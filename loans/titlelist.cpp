@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "data/catalogue.h"
 #include "platform/tables/collation.h"
 #include "platform/tables/table.h"
 
@@ -10,12 +11,12 @@ namespace titlelist {
 
 namespace {
 
-QString text(tables::Table& cd, const char* field) {
-    return cd.FieldByName(QLatin1String(field)).AsString();
+QString text(tables::Table& cd, catalogue::Name field) {
+    return cd.FieldByName(field).AsString();
 }
 
 bool available(tables::Table& cd, const QString& artist) {
-    return text(cd, "retirada") == QLatin1String("N") && text(cd, "artista") == artist;
+    return text(cd, catalogue::cd::Retirada) == QLatin1String("N") && text(cd, catalogue::cd::Artista) == artist;
 }
 
 }  // namespace
@@ -27,7 +28,7 @@ QStringList availableTitlesByWalk(tables::Table& cd, const QString& walkIndex,
     cd.First();
     const int count = cd.RecordCount();
     for (int i = 0; i < count; ++i) {
-        if (available(cd, artist)) titles << text(cd, "titulo");
+        if (available(cd, artist)) titles << text(cd, catalogue::cd::Titulo);
         cd.Next();
     }
     return titles;
@@ -39,10 +40,10 @@ QStringList availableTitles(tables::Table& cd, const QString& walkIndex, const Q
         tables::Table::Bookmark record;
     };
     std::vector<Found> found;
-    cd.SetIndexName(QStringLiteral("iartista"));
+    cd.SetIndexName(catalogue::index::iartista);
     if (cd.FindKey({artist})) {
-        for (; !cd.Eof() && tables::compareText(text(cd, "artista"), artist) == 0; cd.Next())
-            if (available(cd, artist)) found.push_back({text(cd, "titulo"), *cd.GetBookmark()});
+        for (; !cd.Eof() && tables::compareText(text(cd, catalogue::cd::Artista), artist) == 0; cd.Next())
+            if (available(cd, artist)) found.push_back({text(cd, catalogue::cd::Titulo), *cd.GetBookmark()});
     }
     // Every record found has the same artist, so both walk orders come down to the title, and
     // records of equal keys follow one another in the order they were stored.

@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "common/entrykeys.h"
 #include "common/errorreport.h"
+#include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "platform/controls/keypress.h"
 #include "platform/tables/table.h"
@@ -12,7 +13,7 @@
 namespace {
 
 QString artistName() {
-    return DataModule1->Artista->FieldByName(QStringLiteral("artista")).AsString();
+    return DataModule1->Artista->FieldByName(catalogue::artista::Artista).AsString();
 }
 
 }  // namespace
@@ -21,7 +22,7 @@ TArtistaForm::TArtistaForm(QWidget* parent)
     : common::ChildForm(parent), ui(std::make_unique<Ui::TArtistaForm>()) {
     ui->setupUi(this);
     ui->DBEdit1->setDataSource(DataModule1->ArtistaSource);
-    ui->DBEdit1->setDataField(QStringLiteral("Artista"));
+    ui->DBEdit1->setDataField(catalogue::artista::Artista);
     ui->DBNavigator1->setDataSource(DataModule1->ArtistaSource);
 
     using common::guarded;
@@ -49,7 +50,7 @@ void TArtistaForm::enterState(State state) {
 }
 
 void TArtistaForm::FormShow() {
-    DataModule1->Artista->SetIndexName(QStringLiteral("iartista"));
+    DataModule1->Artista->SetIndexName(catalogue::index::iartista);
     DataModule1->Artista->First();
     ui->BitBtn1->setEnabled(false);
     ui->BitBtn7->setEnabled(false);
@@ -147,12 +148,12 @@ void TArtistaForm::postKeepingTheEntry(State saving) {
 
 void TArtistaForm::renameCascade(const QString& savedName) {
     cascade::rewrite(*DataModule1->CD,
-                     cascade::artistRenamed("ititulo", ArtistaAnterior, savedName));
+                     cascade::artistRenamed(catalogue::index::ititulo, ArtistaAnterior, savedName));
     cascade::rewrite(*DataModule1->Musica,
-                     cascade::artistRenamed("imusica", ArtistaAnterior, savedName));
+                     cascade::artistRenamed(catalogue::index::imusica, ArtistaAnterior, savedName));
 }
 
 void TArtistaForm::deleteCascade() {
-    cascade::remove(*DataModule1->CD, cascade::artistRecords("ititulo", ArtistaAnterior));
-    cascade::remove(*DataModule1->Musica, cascade::artistRecords("imusica", ArtistaAnterior));
+    cascade::remove(*DataModule1->CD, cascade::artistRecords(catalogue::index::ititulo, ArtistaAnterior));
+    cascade::remove(*DataModule1->Musica, cascade::artistRecords(catalogue::index::imusica, ArtistaAnterior));
 }

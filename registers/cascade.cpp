@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "common/foldaz.h"
+#include "data/catalogue.h"
 #include "platform/tables/collation.h"
 #include "platform/tables/table.h"
 
@@ -81,26 +82,27 @@ void remove(tables::Table& table, const Cascade& cascade) {
     endOfWalk(table, cascade.walkIndex);
 }
 
-Cascade artistRecords(const char* walkIndex, const QString& name) {
+// The artist field is named alike in the CD and the song tables.
+Cascade artistRecords(const QString& walkIndex, const QString& name) {
     Cascade records;
-    records.walkIndex = QLatin1String(walkIndex);
-    records.keyIndex = QStringLiteral("iartista");
-    records.match = {{QStringLiteral("artista"), name}};
+    records.walkIndex = walkIndex;
+    records.keyIndex = catalogue::index::iartista;
+    records.match = {{catalogue::cd::Artista, name}};
     return records;
 }
 
-Cascade artistRenamed(const char* walkIndex, const QString& oldName, const QString& newName) {
+Cascade artistRenamed(const QString& walkIndex, const QString& oldName, const QString& newName) {
     Cascade renamed = artistRecords(walkIndex, oldName);
-    renamed.field = QStringLiteral("artista");
+    renamed.field = catalogue::cd::Artista;
     renamed.value = newName;
     return renamed;
 }
 
 Cascade songsRetitled(const QString& oldArtist, const QString& oldTitle, const QString& newTitle) {
-    return {QStringLiteral("imusica"),
-            QStringLiteral("iartistatitulo"),
-            {{QStringLiteral("artista"), oldArtist}, {QStringLiteral("titulo"), oldTitle}},
-            QStringLiteral("titulo"),
+    return {catalogue::index::imusica,
+            catalogue::index::iartistatitulo,
+            {{catalogue::musica::Artista, oldArtist}, {catalogue::musica::Titulo, oldTitle}},
+            catalogue::musica::Titulo,
             newTitle};
 }
 

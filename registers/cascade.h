@@ -38,8 +38,8 @@ struct Cascade {
 // rewriting one never moves it in the walk) and found through the table's artist index,
 // deleted or given a new artist; the songs of a CD, walked in imusica order and found through
 // iartistatitulo, given a new title.
-Cascade artistRecords(const char* walkIndex, const QString& name);
-Cascade artistRenamed(const char* walkIndex, const QString& oldName, const QString& newName);
+Cascade artistRecords(const QString& walkIndex, const QString& name);
+Cascade artistRenamed(const QString& walkIndex, const QString& oldName, const QString& newName);
 Cascade songsRetitled(const QString& oldArtist, const QString& oldTitle, const QString& newTitle);
 
 // The loops as the windows state them: First, then to the end, rewriting (Edit, set, moving on

@@ -7,6 +7,7 @@
 #include "common/dialogs.h"
 #include "common/entrykeys.h"
 #include "common/errorreport.h"
+#include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "platform/controls/keypress.h"
 #include "ui_cdform.h"
@@ -17,8 +18,9 @@ namespace {
 
 // A new CD that holds nothing but the flag "Inserir" gave it.
 bool onlyTheFlag(tables::Table& cd) {
-    for (const char* field : {"titulo", "numero", "aquisicao", "artista", "estilo"})
-        if (!cd.FieldByName(QLatin1String(field)).AsString().isEmpty()) return false;
+    using namespace catalogue::cd;
+    for (catalogue::Name field : {Titulo, Numero, Aquisicao, Artista, Estilo})
+        if (!cd.FieldByName(field).AsString().isEmpty()) return false;
     return true;
 }
 
@@ -38,19 +40,20 @@ TCDForm::~TCDForm() {
 void TCDForm::bindControls() {
     if (!DataModule1) return;
     tables::DataSource* source = DataModule1->CDSource;
-    const std::pair<controls::DBEdit*, const char*> edits[] = {
-        {ui->DBEdit1, "Titulo"}, {ui->DBEdit5, "Numero"},   {ui->DBEdit2, "Aquisicao"},
-        {ui->DBEdit4, "Estilo"}, {ui->DBEdit3, "Retirada"},
+    using namespace catalogue;
+    const std::pair<controls::DBEdit*, Name> edits[] = {
+        {ui->DBEdit1, cd::Titulo}, {ui->DBEdit5, cd::Numero},   {ui->DBEdit2, cd::Aquisicao},
+        {ui->DBEdit4, cd::Estilo}, {ui->DBEdit3, cd::Retirada},
     };
     for (const auto& [edit, field] : edits) {
         edit->setDataSource(source);
-        edit->setDataField(QLatin1String(field));
+        edit->setDataField(field);
     }
     ui->DBLookupComboBox1->setDataSource(source);
-    ui->DBLookupComboBox1->setDataField(QStringLiteral("Artista"));
+    ui->DBLookupComboBox1->setDataField(cd::Artista);
     ui->DBLookupComboBox1->setListSource(DataModule1->ArtistaSource);
-    ui->DBLookupComboBox1->setListField(QStringLiteral("Artista"));
-    ui->DBLookupComboBox1->setKeyField(QStringLiteral("Artista"));
+    ui->DBLookupComboBox1->setListField(artista::Artista);
+    ui->DBLookupComboBox1->setKeyField(artista::Artista);
     ui->DBNavigator1->setDataSource(source);
 }
 
@@ -104,7 +107,7 @@ void TCDForm::paintEvent(QPaintEvent* event) {
 void TCDForm::FormPaint() {
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);
     DataModule1->Artista->First();
-    DataModule1->CD->SetIndexName(QStringLiteral("ititulo"));
+    DataModule1->CD->SetIndexName(catalogue::index::ititulo);
     DataModule1->CD->First();
     ui->DBEdit1->setFocus();
     enable({ui->BitBtn1, ui->BitBtn7}, false);
@@ -137,13 +140,13 @@ void TCDForm::storePendingCD() {
     }
     cd.Post();
     editNoted_ = false;
-    if (edited) songTitleCascade(cd.FieldByName(QStringLiteral("titulo")).AsString());
+    if (edited) songTitleCascade(cd.FieldByName(catalogue::cd::Titulo).AsString());
 }
 
 void TCDForm::BitBtn5Click() {
     storePendingCD();
     DataModule1->CD->Append();
-    DataModule1->CD->FieldByName(QStringLiteral("retirada")).SetAsString(QStringLiteral("N"));
+    DataModule1->CD->FieldByName(catalogue::cd::Retirada).SetAsString(QStringLiteral("N"));
     ui->DBEdit1->setFocus();
     enable({ui->DBNavigator1, ui->BitBtn2, ui->BitBtn6}, false);
     enable({ui->BitBtn1, ui->BitBtn7}, true);
@@ -154,8 +157,8 @@ void TCDForm::BitBtn2Click() {
     // Pressed again during the same edit, the values noted when it began stay: the songs are
     // still stored under them.
     if (!editNoted_ || cd.State() != TableState::Edit) {
-        ArtistaAnteriorCD = cd.FieldByName(QStringLiteral("artista")).AsString();
-        TituloAnteriorCD = cd.FieldByName(QStringLiteral("titulo")).AsString();
+        ArtistaAnteriorCD = cd.FieldByName(catalogue::cd::Artista).AsString();
+        TituloAnteriorCD = cd.FieldByName(catalogue::cd::Titulo).AsString();
     }
     ui->DBEdit1->setFocus();
     cd.Edit();
@@ -190,7 +193,7 @@ void TCDForm::BitBtn7Click() {
         showStillPending(noted);
         throw;
     }
-    const QString savedTitle = cd.FieldByName(QStringLiteral("titulo")).AsString();
+    const QString savedTitle = cd.FieldByName(catalogue::cd::Titulo).AsString();
     if (edited) songTitleCascade(savedTitle);
     ui->BitBtn5->setFocus();
 }
@@ -228,8 +231,8 @@ void TCDForm::BitBtn6Click() {
 
 bool TCDForm::CDPreenchido() {
     tables::Table& cd = *DataModule1->CD;
-    if (cd.FieldByName(QStringLiteral("artista")).AsString().isEmpty() ||
-        cd.FieldByName(QStringLiteral("titulo")).AsString().isEmpty()) {
+    if (cd.FieldByName(catalogue::cd::Artista).AsString().isEmpty() ||
+        cd.FieldByName(catalogue::cd::Titulo).AsString().isEmpty()) {
         Mensagem(QStringLiteral("Operação Inválida."));
         return false;
     }

@@ -6,6 +6,7 @@
 #include "common/dialogs.h"
 #include "common/entrykeys.h"
 #include "common/errorreport.h"
+#include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "platform/tables/collation.h"
 #include "ui_cdform.h"
@@ -24,16 +25,16 @@ void TCDForm::fillSongList() {
     tables::Table& cd = *DataModule1->CD;
     tables::Table& musica = *DataModule1->Musica;
     ui->ListBox1->clear();
-    ui->t_artista->setText(cd.FieldByName(QStringLiteral("artista")).AsString());
-    ui->t_titulo->setText(cd.FieldByName(QStringLiteral("titulo")).AsString());
-    musica.SetIndexName(QStringLiteral("iartistatitulo"));
+    ui->t_artista->setText(cd.FieldByName(catalogue::cd::Artista).AsString());
+    ui->t_titulo->setText(cd.FieldByName(catalogue::cd::Titulo).AsString());
+    musica.SetIndexName(catalogue::index::iartistatitulo);
     if (musica.FindKey({ui->t_artista->text(), ui->t_titulo->text()})) {
         // The search ignores letter case; the listing stops at the first record that differs
         // from the CD in it.
         while (!musica.Eof() &&
-               musica.FieldByName(QStringLiteral("artista")).AsString() == ui->t_artista->text() &&
-               musica.FieldByName(QStringLiteral("titulo")).AsString() == ui->t_titulo->text()) {
-            addSongLine(musica.FieldByName(QStringLiteral("musica")).AsString());
+               musica.FieldByName(catalogue::musica::Artista).AsString() == ui->t_artista->text() &&
+               musica.FieldByName(catalogue::musica::Titulo).AsString() == ui->t_titulo->text()) {
+            addSongLine(musica.FieldByName(catalogue::musica::Musica).AsString());
             musica.Next();
         }
     }
@@ -59,16 +60,16 @@ void TCDForm::BitBtn8Click() {
     }
     tables::Table& musica = *DataModule1->Musica;
     musica.Append();
-    musica.FieldByName(QStringLiteral("artista")).SetAsString(ui->t_artista->text());
-    musica.FieldByName(QStringLiteral("titulo")).SetAsString(ui->t_titulo->text());
-    musica.FieldByName(QStringLiteral("musica")).SetAsString(ui->t_musica->text());
+    musica.FieldByName(catalogue::musica::Artista).SetAsString(ui->t_artista->text());
+    musica.FieldByName(catalogue::musica::Titulo).SetAsString(ui->t_titulo->text());
+    musica.FieldByName(catalogue::musica::Musica).SetAsString(ui->t_musica->text());
     musica.Post();
     addSongLine(ui->t_musica->text());
     focusSongField();
 }
 
 void TCDForm::BitBtn3Click() {
-    DataModule1->Musica->SetIndexName(QStringLiteral("iartistatitulomusica"));
+    DataModule1->Musica->SetIndexName(catalogue::index::iartistatitulomusica);
     const QList<QListWidgetItem*> selected = ui->ListBox1->selectedItems();
     if (!selected.isEmpty() && findListedSong(selected.first()->text())) {
         DataModule1->Musica->Delete();
@@ -84,8 +85,8 @@ bool TCDForm::findListedSong(const QString& song) {
     tables::Table& musica = *DataModule1->Musica;
     const QStringList key = {ui->t_artista->text(), ui->t_titulo->text(), song};
     if (!musica.FindKey(key)) return false;
-    const QString fields[] = {QStringLiteral("artista"), QStringLiteral("titulo"),
-                              QStringLiteral("musica")};
+    const catalogue::Name fields[] = {catalogue::musica::Artista, catalogue::musica::Titulo,
+                                      catalogue::musica::Musica};
     for (; !musica.Eof(); musica.Next()) {
         bool exact = true;
         for (int i = 0; i < 3; ++i) {

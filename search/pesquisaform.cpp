@@ -4,6 +4,7 @@
 #include "common/entrykeys.h"
 #include "common/errorreport.h"
 #include "common/foldaz.h"
+#include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "platform/controls/keypress.h"
 #include "platform/tables/table.h"
@@ -11,8 +12,8 @@
 
 namespace {
 
-QString text(tables::Table& table, const char* field) {
-    return table.FieldByName(QLatin1String(field)).AsString();
+QString text(tables::Table& table, catalogue::Name field) {
+    return table.FieldByName(field).AsString();
 }
 
 }  // namespace
@@ -78,12 +79,12 @@ void TPesquisaform::notFound() {
     ui->texto->setFocus();
 }
 
-bool TPesquisaform::findFirst(tables::Table& table, const char* index, const QString& text) {
-    table.SetIndexName(QLatin1String(index));
+bool TPesquisaform::findFirst(tables::Table& table, catalogue::Name index, const QString& text) {
+    table.SetIndexName(index);
     return table.FindKey({text});
 }
 
-void TPesquisaform::listMatches(tables::Table& table, const char* field, const QString& searched,
+void TPesquisaform::listMatches(tables::Table& table, catalogue::Name field, const QString& searched,
                                 const std::function<void(int row)>& fill) {
     const auto matches = [&] { return equalFoldedAZ(text(table, field), searched); };
     for (int row = 1; !table.Eof() && matches(); ++row) {
@@ -94,31 +95,33 @@ void TPesquisaform::listMatches(tables::Table& table, const char* field, const Q
 }
 
 void TPesquisaform::putCells(int row, int column, tables::Table& table,
-                             std::initializer_list<const char*> fields) {
-    for (const char* field : fields) ui->dbg->setCell(column++, row, text(table, field));
+                             std::initializer_list<catalogue::Name> fields) {
+    for (catalogue::Name field : fields) ui->dbg->setCell(column++, row, text(table, field));
 }
 
 void TPesquisaform::searchArtist(const QString& searched) {
     setColumns({QStringLiteral("Artista"), QStringLiteral("Título"), QStringLiteral("Emprest"),
                 QStringLiteral("No.")},
                {130, 130, 30, 30});
+    using namespace catalogue;
     tables::Table& artists = *DataModule1->Artista;
-    if (!findFirst(artists, "iartista", searched)) return notFound();
-    ui->dbg->setCell(0, 1, text(artists, "artista"));
+    if (!findFirst(artists, index::iartista, searched)) return notFound();
+    ui->dbg->setCell(0, 1, text(artists, artista::Artista));
     tables::Table& cd = *DataModule1->CD;
-    if (!findFirst(cd, "iartista", searched)) return;
-    listMatches(cd, "artista", searched,
-                [&](int row) { putCells(row, 1, cd, {"titulo", "retirada", "numero"}); });
+    if (!findFirst(cd, index::iartista, searched)) return;
+    listMatches(cd, cd::Artista, searched,
+                [&](int row) { putCells(row, 1, cd, {cd::Titulo, cd::Retirada, cd::Numero}); });
 }
 
 void TPesquisaform::searchTitle(const QString& searched) {
     setColumns({QStringLiteral("Título"), QStringLiteral("Artista"), QStringLiteral("Emprest"),
                 QStringLiteral("No.")},
                {130, 130, 30, 30});
+    using namespace catalogue;
     tables::Table& cd = *DataModule1->CD;
-    if (!findFirst(cd, "ititulo", searched)) return notFound();
-    listMatches(cd, "titulo", searched, [&](int row) {
-        putCells(row, 0, cd, {"titulo", "artista", "retirada", "numero"});
+    if (!findFirst(cd, index::ititulo, searched)) return notFound();
+    listMatches(cd, cd::Titulo, searched, [&](int row) {
+        putCells(row, 0, cd, {cd::Titulo, cd::Artista, cd::Retirada, cd::Numero});
     });
 }
 
@@ -126,14 +129,15 @@ void TPesquisaform::searchSong(const QString& searched) {
     setColumns({QStringLiteral("Música"), QStringLiteral("Título"), QStringLiteral("Artista"),
                 QStringLiteral("No.")},
                {130, 130, 35, 35});
+    using namespace catalogue;
     tables::Table& songs = *DataModule1->Musica;
     tables::Table& cd = *DataModule1->CD;
-    songs.SetIndexName(QStringLiteral("imusica"));
-    cd.SetIndexName(QStringLiteral("iartista_titulo"));
+    songs.SetIndexName(index::imusica);
+    cd.SetIndexName(index::iartista_titulo);
     if (!songs.FindKey({searched})) return notFound();
-    listMatches(songs, "musica", searched, [&](int row) {
-        putCells(row, 0, songs, {"musica", "titulo", "artista"});
-        if (cd.FindKey({text(songs, "artista"), text(songs, "titulo")}))
-            putCells(row, 3, cd, {"numero"});
+    listMatches(songs, musica::Musica, searched, [&](int row) {
+        putCells(row, 0, songs, {musica::Musica, musica::Titulo, musica::Artista});
+        if (cd.FindKey({text(songs, musica::Artista), text(songs, musica::Titulo)}))
+            putCells(row, 3, cd, {cd::Numero});
     });
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/childform.h"
+#include "data/catalogue.h"
 
 namespace Ui {
 class TPesquisaform;
@@ -44,15 +45,15 @@ class TPesquisaform : public common::ChildForm {
 
     void setColumns(const QStringList& headings, std::initializer_list<int> widths);
     // The first match in `table` on `index`; when there is none, says so and returns false.
-    bool findFirst(tables::Table& table, const char* index, const QString& text);
+    bool findFirst(tables::Table& table, catalogue::Name index, const QString& text);
     // From the table's current record on, one result row a record while `field` matches the
     // text, each filled by `fill(row)`.
-    void listMatches(tables::Table& table, const char* field, const QString& text,
+    void listMatches(tables::Table& table, catalogue::Name field, const QString& text,
                      const std::function<void(int row)>& fill);
     void notFound();
     // Writes the fields of the table's current record into the row, from `column` on.
     void putCells(int row, int column, tables::Table& table,
-                  std::initializer_list<const char*> fields);
+                  std::initializer_list<catalogue::Name> fields);
 
     std::unique_ptr<Ui::TPesquisaform> ui;
 };

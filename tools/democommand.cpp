@@ -68,14 +68,13 @@ void removeAbandonedWork() {
 
 void write(const std::vector<TableFile>& files, const democollection::Records& records) {
     CollectionWriter writer(files);
-    const auto put = [&writer](const char* table, const std::vector<QStringList>& rows) {
-        for (const QStringList& row : rows)
-            writer.append(catalogue::tableEntry(QLatin1String(table)), row);
+    const auto put = [&writer](catalogue::Name table, const std::vector<QStringList>& rows) {
+        for (const QStringList& row : rows) writer.append(catalogue::tableEntry(table), row);
     };
-    put("Artista", records.artists);
-    put("CD", records.cds);
-    put("Retirada", records.loans);
-    put("Musica", records.songs);
+    put(catalogue::artista::table, records.artists);
+    put(catalogue::cd::table, records.cds);
+    put(catalogue::retirada::table, records.loans);
+    put(catalogue::musica::table, records.songs);
     writer.commit();
 }
 

@@ -70,7 +70,7 @@ QString valueProblem(const catalogue::TableEntry& table, const tables::FieldDef&
         return {};
     }
     // The CD's lent flag: the windows test for exactly these two.
-    if (table.name == QLatin1String("CD") && field.name == QLatin1String("Retirada") &&
+    if (table.name == catalogue::cd::table && field.name == catalogue::cd::Retirada &&
         value != QLatin1String("S") && value != QLatin1String("N"))
         return (value.isEmpty()
                     ? QStringLiteral("a marca de empréstimo está vazia")

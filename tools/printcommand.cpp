@@ -11,38 +11,15 @@
 #include "platform/tables/datasource.h"
 #include "platform/tables/table.h"
 #include "platform/tables/tableerror.h"
-#include "reports/listingdesigns.h"
+#include "reports/listings/listing.h"
 #include "tablefiles.h"
 
 namespace tablestool {
 
-namespace {
-
-struct Listing {
-    const char* name;
-    const char* file;
-    const char* index;  // "" for the table's own order
-    reporting::ReportDesign (*design)();
-};
-
-const Listing kListings[] = {
-    {"cd", "CD.db", "iartista", &listingdesigns::cds},
-    {"retiradas", "Retirada.DB", "", &listingdesigns::loans},
-    {"musicas", "Musica.db", "iartista", &listingdesigns::songs},
-};
-
-}  // namespace
-
-bool isListing(const QString& name) {
-    for (const Listing& listing : kListings)
-        if (name == QLatin1String(listing.name)) return true;
-    return false;
-}
+bool isListing(const QString& name) { return listings::find(name) != nullptr; }
 
 int printCommand(const QString& name, const QByteArray& folder, const QByteArray& output) {
-    const Listing* listing = nullptr;
-    for (const Listing& candidate : kListings)
-        if (name == QLatin1String(candidate.name)) listing = &candidate;
+    const listings::Listing* listing = listings::find(name);
     if (!listing) return kUsage;
     // The pages are laid out with the fonts a window would use; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -56,13 +33,13 @@ int printCommand(const QString& name, const QByteArray& folder, const QByteArray
     const QString shown = files::shownPath(target);
     if (!enterFolder(folder)) return kUsage;
     tables::Table table;
-    table.SetTableName(QLatin1String(listing->file));
+    table.SetTableName(listing->file);
     table.SetExclusive(false);
     table.Open();
-    if (*listing->index && !table.IndexPresent(QLatin1String(listing->index))) {
+    if (!listing->index.isEmpty() && !table.IndexPresent(listing->index)) {
         printErr(QStringLiteral("sonorelo-tables: %1 ainda não tem o índice %2: abra o programa "
                                 "uma vez nesta pasta, o que cria os índices")
-                     .arg(QLatin1String(listing->file), QLatin1String(listing->index)));
+                     .arg(listing->file, listing->index));
         return kProblems;
     }
     tables::DataSource source;
@@ -70,10 +47,7 @@ int printCommand(const QString& name, const QByteArray& folder, const QByteArray
     reporting::Report report;
     report.setDataSource(&source);
     report.design() = listing->design();
-    report.BeforePrint = [&] {
-        if (*listing->index) table.SetIndexName(QLatin1String(listing->index));
-        table.First();
-    };
+    report.BeforePrint = [&] { listing->rewind(table); };
     const std::unique_ptr<reporting::ReportPrinter> pages = report.generate();
     // Written whole under a temporary name, then named: a failure (a full disk) leaves no partial
     // PDF, and a PDF that was there stays as it was.

@@ -29,7 +29,6 @@ ReportPreview::ReportPreview(QWidget* parent) : QAbstractScrollArea(parent) {
 void ReportPreview::setPrinter(ReportPrinter* printer) {
     printer_ = printer;
     page_ = 1;
-    if (printer_) printer_->setCurrentPage(1);
     updateScrollBars();
     scrollHome();
     describe();
@@ -61,7 +60,6 @@ void ReportPreview::setZoom(int percent) {
 void ReportPreview::setPageNumber(int page) {
     if (!printer_ || page < 1 || page > printer_->pageCount()) return;
     page_ = page;
-    printer_->setCurrentPage(page);
     scrollHome();
     describe();
     viewport()->update();

@@ -180,10 +180,6 @@ ReportPrinter::ReportPrinter(const ReportDesign& design, const Paper& paper, int
 
 ReportPrinter::~ReportPrinter() = default;
 
-void ReportPrinter::setCurrentPage(int page) {
-    if (page >= 1 && page <= pageCount_) currentPage_ = page;
-}
-
 // The page shown is drawn again at every repaint: its records are kept until another page is
 // read.
 const std::vector<QStringList>& ReportPrinter::pageRecords(int page) {

@@ -67,7 +67,7 @@ class ReportRows {
     int at_ = -1;                           // the record the reader is on; -1 none
 };
 
-// The printer object: the pages of one generated report, their count and the current page. The
+// The printer object: the pages of one generated report and their count. The
 // pages are laid out by count alone (every band has a fixed height and nothing wraps) and each is
 // drawn when it is shown, printed or written, from the records that fall on it.
 class ReportPrinter {
@@ -78,8 +78,6 @@ class ReportPrinter {
 
     int pageCount() const { return pageCount_; }
     int rowsPerPage() const { return rowsPerPage_; }
-    int currentPage() const { return currentPage_; }
-    void setCurrentPage(int page);
     const Paper& paper() const { return paper_; }
     const QString& title() const { return design_.title; }
 
@@ -107,7 +105,6 @@ class ReportPrinter {
     int records_;
     int rowsPerPage_;
     int pageCount_;
-    int currentPage_ = 1;
     std::unique_ptr<ReportRows> rows_;
     int keptPage_ = 0;
     std::vector<QStringList> kept_;

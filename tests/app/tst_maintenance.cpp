@@ -92,7 +92,7 @@ void Maintenance::reinitialiseDeletesEverything() {
     addRecord(DataModule1->Retirada, {{"artista", "Ana"}, {"titulo", "Um"}, {"data_retirada", "01/02/03"}});
     for (int i = 0; i < 10; ++i)
         addRecord(DataModule1->Musica, {{"artista", "Ana"}, {"titulo", "Um"}, {"musica", "Faixa"}});
-    DataModule1->CD->SetIndexName(QStringLiteral("ititulo"));
+    DataModule1->CD->SetIndexName(catalogue::index::ititulo);
 
     BoxAnswerer answerer;  // Confirma: Enter answers OK
     int maximum = 0;

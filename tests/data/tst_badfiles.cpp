@@ -62,7 +62,7 @@ void copyLogOfAnotherCollection(const QString& logCopy) {
     table.SetExclusive(true);
     table.Open();
     table.Append();
-    table.FieldByName(QStringLiteral("titulo")).SetAsString(QStringLiteral("De outra coleção"));
+    table.FieldByName(catalogue::cd::Titulo).SetAsString(QStringLiteral("De outra coleção"));
     table.Post();
     tables::commitAll();
     QVERIFY(QFile::copy(other.filePath(entry.fileName + QStringLiteral("-wal")), logCopy));

@@ -76,7 +76,7 @@ void DataModuleTest::persistentFieldsAndSources() {
                                       "RetiradaTitulo", "RetiradaArtista"}));
     for (tables::Table* table : {module.Artista, module.CD, module.Musica})
         QCOMPARE(&table->FieldByName(QStringLiteral("ARTISTA")), &table->FieldByName(QStringLiteral("artista")));
-    QCOMPARE(&module.Retirada->FieldByName(QStringLiteral("artista")), module.RetiradaArtista);
+    QCOMPARE(&module.Retirada->FieldByName(catalogue::retirada::Artista), module.RetiradaArtista);
     QCOMPARE(module.CDAquisicao->EditMask(), QStringLiteral("!99/99/00;1;_"));
     QCOMPARE(module.CDNumero->Size(), 3);
     QCOMPARE(module.RetiradaTelefone->Size(), 15);
@@ -163,15 +163,15 @@ void DataModuleTest::secondTableObjectOnSongs() {
         module.MusicaMusica->SetAsString(QStringLiteral("Canção"));
         module.Musica->Post();
     }
-    songs.SetIndexName(QStringLiteral("iartista"));
+    songs.SetIndexName(catalogue::index::iartista);
     songs.First();
-    QCOMPARE(songs.FieldByName(QStringLiteral("artista")).AsString(), QStringLiteral("Ana"));
+    QCOMPARE(songs.FieldByName(catalogue::musica::Artista).AsString(), QStringLiteral("Ana"));
     QCOMPARE(songs.RecordCount(), 2);
     // Adding the songs' indexes works while the second object is open.
     for (int i = 5; i <= 8; ++i) module.addIndex(catalogue::indexEntries()[size_t(i)]);
     songs.First();
     songs.Next();
-    QCOMPARE(songs.FieldByName(QStringLiteral("artista")).AsString(), QStringLiteral("Zeca"));
+    QCOMPARE(songs.FieldByName(catalogue::musica::Artista).AsString(), QStringLiteral("Zeca"));
 }
 
 QTEST_GUILESS_MAIN(DataModuleTest)

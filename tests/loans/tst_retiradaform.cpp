@@ -133,7 +133,7 @@ void RetiradaFormTest::titleListOffersAvailableCdsOfTheArtist() {
     w.chooseArtist(artist);
     QCOMPARE(w.titles(), titles);
     // The walk leaves the CD table at its end, on the title index.
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("ititulo"));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::ititulo));
     QVERIFY(DataModule1->CD->Eof());
 }
 
@@ -152,7 +152,7 @@ void RetiradaFormTest::okStoresTheLoanAndLendsTheCd() {
     QCOMPARE(w.titles(), QStringList());
     QCOMPARE(focusedName(), QStringLiteral("DBLookupComboBox1"));
     QCOMPARE(DataModule1->Retirada->State(), TableState::Insert);
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("iartista_titulo"));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::iartista_titulo));
 
     w.chooseArtist("Elis");
     w.chooseArtist("Gal");

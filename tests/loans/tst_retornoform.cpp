@@ -81,7 +81,7 @@ void RetornoFormTest::opensOnTheFirstLoanThenWalksByArtist() {
     {
         Return w;
         QCOMPARE(w.shown(), QStringLiteral("Nara|Opinião|Zé"));
-        QCOMPARE(DataModule1->Retirada->IndexName(), QStringLiteral("iartista"));
+        QCOMPARE(DataModule1->Retirada->IndexName(), QString(catalogue::index::iartista));
         w.navigate("Next");
         QCOMPARE(w.shown(), QStringLiteral("Nara|Opinião|Zé"));  // the last by artist
         w.navigate("First");
@@ -105,8 +105,8 @@ void RetornoFormTest::okReturnsTheLoanOnShow() {
     QCOMPARE(loanPeople(), QStringList({"Rui"}));
     QCOMPARE(cds(), QStringList({"Gal|Índia|N", "Gal|Fa-Tal|S"}));
     QCOMPARE(w.shown(), QStringLiteral("Gal|Fa-Tal|Rui"));
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("iartista_titulo"));
-    QCOMPARE(DataModule1->CD->FieldByName("titulo").AsString(), QStringLiteral("Índia"));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::iartista_titulo));
+    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Titulo).AsString(), QStringLiteral("Índia"));
 }
 
 // No loan: "Operação Inválida". The last loan returned: the edits go blank and a further "Ok"

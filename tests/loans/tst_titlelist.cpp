@@ -100,7 +100,7 @@ void TitleListTest::fastPathListsWhatTheWalkLists() {
 
     const auto run = [&](bool fast) {
         // Another window left the table elsewhere, on another index.
-        module.CD->SetIndexName(QStringLiteral("inumero"));
+        module.CD->SetIndexName(catalogue::index::inumero);
         module.CD->First();
         Outcome o;
         o.titles = fast ? titlelist::availableTitles(*module.CD, walkIndex, artist)

@@ -379,7 +379,7 @@ void ArtistaFormTest::designOfTheWindow() {
 
 void ArtistaFormTest::browsesInAlphabeticalOrder() {
     ArtistWindow window({{"bia", "Carlos", "Ana", "élis", "Eva"}, {}, {}, {}});
-    QCOMPARE(DataModule1->Artista->IndexName(), QStringLiteral("iartista"));
+    QCOMPARE(DataModule1->Artista->IndexName(), QString(catalogue::index::iartista));
     QCOMPARE(window.edit->text(), QStringLiteral("Ana"));
     QCOMPARE(window.arrows(), QStringLiteral("0011"));  // on the first record
     QStringList shown{window.edit->text()};
@@ -599,29 +599,29 @@ void ArtistaFormTest::deleteAsksAndLeavesTheWalksAtTheirEnd() {
     QCOMPARE(window.buttonsWhileAsked(), QStringList{"100100"});
     // The record that followed the deleted one is current.
     QCOMPARE(window.edit->text(), QStringLiteral("élis"));
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("ititulo"));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::ititulo));
     QVERIFY(DataModule1->CD->Eof());
-    QCOMPARE(DataModule1->Musica->IndexName(), QStringLiteral("imusica"));
+    QCOMPARE(DataModule1->Musica->IndexName(), QString(catalogue::index::imusica));
     QVERIFY(DataModule1->Musica->Eof());
 
     // Cancelled, nothing moves either.
-    DataModule1->CD->SetIndexName(QStringLiteral("inumero"));
+    DataModule1->CD->SetIndexName(catalogue::index::inumero);
     DataModule1->CD->First();
     window.act({"Apagar:cancel"});
     QCOMPARE(window.buttonsWhileAsked(), (QStringList{"100100", "100100"}));
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("inumero"));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::inumero));
     QVERIFY(!DataModule1->CD->Eof());
     QCOMPARE(window.edit->text(), QStringLiteral("élis"));
 }
 
 void ArtistaFormTest::renameLeavesTheWalksAtTheirEnd() {
     ArtistWindow window(kCollection);
-    DataModule1->CD->SetIndexName(QStringLiteral("inumero"));
-    DataModule1->Musica->SetIndexName(QStringLiteral("iartista"));
+    DataModule1->CD->SetIndexName(catalogue::index::inumero);
+    DataModule1->Musica->SetIndexName(catalogue::index::iartista);
     window.act({"Editar", "type:Ana", "Gravar"});
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("ititulo"));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::ititulo));
     QVERIFY(DataModule1->CD->Eof());
-    QCOMPARE(DataModule1->Musica->IndexName(), QStringLiteral("imusica"));
+    QCOMPARE(DataModule1->Musica->IndexName(), QString(catalogue::index::imusica));
     QVERIFY(DataModule1->Musica->Eof());
     // The saved record stays current, in its place in alphabetical order.
     QCOMPARE(window.edit->text(), QStringLiteral("Ana"));
@@ -662,7 +662,7 @@ void ArtistaFormTest::refusedPostKeepsTheEntry() {
     window.act({"Editar", "type:Ana Maria"});
     {
         tables::Table other;
-        other.SetTableName(QStringLiteral("Artista.DB"));
+        other.SetTableName(catalogue::artista::file);
         other.Open();
         other.Delete();  // its first record, which is ana's
     }

@@ -431,7 +431,7 @@ void CDFormTest::setUpAtTheFirstPaintOnly() {
     QVERIFY(form->findChild<QWidget*>(QStringLiteral("BitBtn7"))->isEnabled());
     QVERIFY(waitUntil([&] { return !form->findChild<QWidget*>(QStringLiteral("BitBtn7"))->isEnabled(); }));
     QCOMPARE(DataModule1->ArtistaArtista->AsString(), QStringLiteral("Zé"));  // the table's order
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("ititulo"));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::ititulo));
     QCOMPARE(DataModule1->CDTitulo->AsString(), QStringLiteral("alfa"));
     // The set-up's move is on screen once the loop has come to rest after it.
     QVERIFY(window::displaysAtRest());
@@ -684,7 +684,7 @@ void CDFormTest::songTitleCascade() {
                  {"Ana", "Zebra", "Cinco"},
                  {"Ana", "Álto", "Seis"}},
                 {}});
-    DataModule1->Musica->SetIndexName(QStringLiteral("iartista"));
+    DataModule1->Musica->SetIndexName(catalogue::index::iartista);
     DataModule1->Musica->First();
     QCOMPARE(DataModule1->CDArtista->AsString() + DataModule1->CDTitulo->AsString(),
              QStringLiteral("AnaAlto"));
@@ -875,7 +875,7 @@ void CDFormTest::songsAddedAndDeleted() {
     QCOMPARE(focusedName(), QStringLiteral("t_musica"));
 
     // A line whose song another window has deleted meanwhile is left alone, silently.
-    DataModule1->Musica->SetIndexName(QStringLiteral("imusica"));
+    DataModule1->Musica->SetIndexName(catalogue::index::imusica);
     QVERIFY(DataModule1->Musica->FindKey({QStringLiteral("Outro")}));
     DataModule1->Musica->Delete();
     list->setCurrentRow(1);

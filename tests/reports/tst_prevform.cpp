@@ -324,8 +324,8 @@ void PrevFormTest::listingsLeaveTheTablesAsPrintingWould() {
     QStringList lines;
     withPreview(FormPrincipal->CD2, [&](Preview& v) { lines = v.lines(); });
     QCOMPARE(DataModule1->CD->State(), TableState::Browse);
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("iartista"));
-    QCOMPARE(DataModule1->CD->FieldByName("artista").AsString(), QStringLiteral("Zeca"));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::iartista));
+    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Artista).AsString(), QStringLiteral("Zeca"));
     // Artists in case-insensitive order, equal names next to each other in the order stored.
     QCOMPARE(lines.mid(1).join(QLatin1Char('\n')).count(QLatin1Char('\n')), 4);
     QVERIFY(lines[1].startsWith(QStringLiteral("Ana\tUm título comprido demais")));
@@ -333,7 +333,7 @@ void PrevFormTest::listingsLeaveTheTablesAsPrintingWould() {
     QVERIFY(lines[3].startsWith(QStringLiteral("elis\tElis")));
     QVERIFY(lines[4].startsWith(QStringLiteral("Elis\tFalso Brilhante")));
     withPreview(FormPrincipal->Retirada2, [](Preview&) {});
-    QCOMPARE(DataModule1->Retirada->FieldByName("artista").AsString(), QStringLiteral("Ana"));
+    QCOMPARE(DataModule1->Retirada->FieldByName(catalogue::retirada::Artista).AsString(), QStringLiteral("Ana"));
 }
 
 // In the table's own order until the return window has selected the artist index.

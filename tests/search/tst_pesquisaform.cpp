@@ -189,13 +189,13 @@ void PesquisaFormTest::tablesLeftWhereTheSearchStopped() {
     Collected p(kCollection);
     Search w;
     w.search(1, "gal");
-    QCOMPARE(DataModule1->Artista->IndexName(), QStringLiteral("iartista"));
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("iartista"));
-    QCOMPARE(DataModule1->CD->FieldByName("artista").AsString(), QStringLiteral("Zeca"));
+    QCOMPARE(DataModule1->Artista->IndexName(), QString(catalogue::index::iartista));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::iartista));
+    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Artista).AsString(), QStringLiteral("Zeca"));
     w.search(3, "Volta");
-    QCOMPARE(DataModule1->Musica->IndexName(), QStringLiteral("imusica"));
-    QCOMPARE(DataModule1->CD->IndexName(), QStringLiteral("iartista_titulo"));
-    QCOMPARE(DataModule1->CD->FieldByName("titulo").AsString(), QStringLiteral("Índia"));
+    QCOMPARE(DataModule1->Musica->IndexName(), QString(catalogue::index::imusica));
+    QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::iartista_titulo));
+    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Titulo).AsString(), QStringLiteral("Índia"));
 }
 
 // The song search's narrow "Artista" column cuts names; resting the mouse on a cell shows its whole

@@ -148,7 +148,7 @@ struct Leftovers {
 Leftovers leftoversOfTheArtistTable(const QString& folder) {
     WorkingDirectory cwd(folder);
     tables::Table table;
-    table.SetTableName(QStringLiteral("Artista.DB"));
+    table.SetTableName(catalogue::artista::file);
     table.SetExclusive(true);
     table.Open();
     table.Append();

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "data/catalogue.h"
+
 namespace listingdesigns {
 
 namespace {
@@ -19,8 +21,8 @@ Element label(const char* name, const QString& caption, int left, int top, const
     return {ElementKind::Label, QLatin1String(name), caption, QRect(left, top, 0, 0), font, color};
 }
 
-Element data(const char* name, const char* field, int left, int top, int width, int height) {
-    return {ElementKind::Data, QLatin1String(name), QLatin1String(field),
+Element data(const char* name, catalogue::Name field, int left, int top, int width, int height) {
+    return {ElementKind::Data, QLatin1String(name), field,
             QRect(left, top, width, height), reporting::designFont(QStringLiteral("MS Sans Serif"), 11),
             Qt::black};
 }
@@ -48,12 +50,12 @@ reporting::ReportDesign cds() {
         line("QRShape1", 7, 57, 569),
     }};
     design.detail = {QStringLiteral("QRBand2"), 30, {
-        data("QRDBText1", "Artista", 7, 7, 143, 18),
-        data("QRDBText2", "Titulo", 155, 7, 143, 18),
-        data("QRDBText3", "Aquisicao", 302, 7, 67, 18),
-        data("QRDBText4", "Estilo", 377, 7, 77, 18),
-        data("QRDBText6", "Numero", 467, 7, 31, 16),
-        data("QRDBText5", "Retirada", 512, 7, 53, 18),
+        data("QRDBText1", catalogue::cd::Artista, 7, 7, 143, 18),
+        data("QRDBText2", catalogue::cd::Titulo, 155, 7, 143, 18),
+        data("QRDBText3", catalogue::cd::Aquisicao, 302, 7, 67, 18),
+        data("QRDBText4", catalogue::cd::Estilo, 377, 7, 77, 18),
+        data("QRDBText6", catalogue::cd::Numero, 467, 7, 31, 16),
+        data("QRDBText5", catalogue::cd::Retirada, 512, 7, 53, 18),
     }};
     return design;
 }
@@ -73,12 +75,12 @@ reporting::ReportDesign loans() {
         line("QRShape1", 8, 56, 649),
     }};
     design.detail = {QStringLiteral("QRBand2"), 40, {
-        data("QRDBText1", "Artista", 0, 8, 161, 17),
-        data("QRDBText2", "Titulo", 168, 8, 145, 17),
-        data("QRDBText3", "Data_Retirada", 320, 8, 65, 17),
-        data("QRDBText4", "Responsavel", 392, 8, 105, 17),
-        data("QRDBText5", "Telefone", 504, 8, 65, 17),
-        data("QRDBText6", "Data_Entrega", 584, 8, 65, 17),
+        data("QRDBText1", catalogue::retirada::Artista, 0, 8, 161, 17),
+        data("QRDBText2", catalogue::retirada::Titulo, 168, 8, 145, 17),
+        data("QRDBText3", catalogue::retirada::Data_Retirada, 320, 8, 65, 17),
+        data("QRDBText4", catalogue::retirada::Responsavel, 392, 8, 105, 17),
+        data("QRDBText5", catalogue::retirada::Telefone, 504, 8, 65, 17),
+        data("QRDBText6", catalogue::retirada::Data_Entrega, 584, 8, 65, 17),
     }};
     return design;
 }
@@ -96,9 +98,9 @@ reporting::ReportDesign songs() {
         line("QRShape1", 16, 54, 621),
     }};
     design.detail = {QStringLiteral("QRBand2"), 41, {
-        data("QRDBText1", "Artista", 16, 8, 193, 17),
-        data("QRDBText2", "Titulo", 216, 8, 169, 17),
-        data("QRDBText3", "Musica", 400, 8, 225, 17),
+        data("QRDBText1", catalogue::musica::Artista, 16, 8, 193, 17),
+        data("QRDBText2", catalogue::musica::Titulo, 216, 8, 169, 17),
+        data("QRDBText3", catalogue::musica::Musica, 400, 8, 225, 17),
     }};
     return design;
 }
