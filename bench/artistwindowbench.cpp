@@ -6,9 +6,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <map>
@@ -87,24 +85,14 @@ std::vector<Artist> artistsByCascadeSize(const QDir& dir) {
 }
 
 // Watches the whole application for when the artist field is painted and when the question
-// "Confirma exclusão?" is answered (its box hidden); answers that question with OK from a timer.
-// Any other box is something the program reported, and voids the figures.
+// "Confirma exclusão?" is answered (its box hidden); the run's box answerer answers it.
 class Watcher : public QObject {
   public:
-    Watcher() {
-        qApp->installEventFilter(this);
-        timer_.setInterval(2);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
-        timer_.start();
-    }
+    Watcher() { qApp->installEventFilter(this); }
     ~Watcher() override { qApp->removeEventFilter(this); }
 
     bool fieldPainted = false;
     std::optional<Clock::time_point> answered;
-
-    void checkNoBox() const {
-        if (unexpected_) failWith(QStringLiteral("the program showed a box"));
-    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -115,23 +103,6 @@ class Watcher : public QObject {
             answered = Clock::now();
         return false;
     }
-
-  private:
-    void poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == last_) return;
-        last_ = box;
-        if (box->objectName() != QLatin1String("Confirma")) {
-            ++unexpected_;
-            note(QStringLiteral("the program showed a box: %1: %2")
-                     .arg(box->windowTitle(), box->text()));
-        }
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-
-    QTimer timer_;
-    QPointer<QMessageBox> last_;
-    int unexpected_ = 0;
 };
 
 // The artist window of the running program, driven by its controls' names.
@@ -276,7 +247,7 @@ QString countRange(const std::vector<Artist>& artists, int Artist::*counter) {
 
 }  // namespace
 
-void run(const QDir& ours, const QDir& baselineDir, int reps) {
+void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram::Boxes& boxes) {
     const std::vector<Artist> candidates = artistsByCascadeSize(ours);
     if (int(candidates.size()) < reps + 1)
         failWith(QStringLiteral("the collection has too few artists for the cascade figures"));
@@ -312,7 +283,7 @@ void run(const QDir& ours, const QDir& baselineDir, int reps) {
     note(QStringLiteral("artist window: the first opening in this process took %1 ms")
              .arg(figures::formatMs(firstOpen)));
     reportFigure(QStringLiteral("artist window: open (goal 100 ms)"), oursMs, baselineMs);
-    watcher.checkNoBox();
+    boxes.checkNone(QStringLiteral("the artist window"));
 
     // Moving from the first record on; the baseline steps the same order by its last key.
     oursMs.clear();
@@ -341,7 +312,7 @@ void run(const QDir& ours, const QDir& baselineDir, int reps) {
     }
     reportFigure(QStringLiteral("artist window: next record with the navigator (goal 100 ms)"),
                  oursMs, baselineMs);
-    watcher.checkNoBox();
+    boxes.checkNone(QStringLiteral("the artist window"));
 
     // Saving an inserted artist, typed in first.
     oursMs.clear();
@@ -360,7 +331,7 @@ void run(const QDir& ours, const QDir& baselineDir, int reps) {
         failWith(QStringLiteral("after Gravar the table Artista is not browsing"));
     reportFigure(QStringLiteral("artist window: save an inserted artist (goal 100 ms)"), oursMs,
                  baselineMs);
-    watcher.checkNoBox();
+    boxes.checkNone(QStringLiteral("the artist window"));
 
     // The rename cascade, back and forth between two names.
     oursMs.clear();
@@ -393,7 +364,7 @@ void run(const QDir& ours, const QDir& baselineDir, int reps) {
                      .arg(renamed.cds)
                      .arg(renamed.songs),
                  oursMs, baselineMs);
-    watcher.checkNoBox();
+    boxes.checkNone(QStringLiteral("the artist window"));
 
     // The delete cascade, of a different artist of about the same size each round, timed from
     // the answer to the question.
@@ -424,7 +395,7 @@ void run(const QDir& ours, const QDir& baselineDir, int reps) {
     reportFigure(QStringLiteral("artist window: delete cascade of %1 CDs and %2 songs (goal 50 ms)")
                      .arg(countRange(deleted, &Artist::cds), countRange(deleted, &Artist::songs)),
                  oursMs, baselineMs);
-    watcher.checkNoBox();
+    boxes.checkNone(QStringLiteral("the artist window"));
 }
 
 }  // namespace artistwindowbench

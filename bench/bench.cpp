@@ -116,9 +116,6 @@ class Bench {
         return options_.only.isEmpty() ||
                QString::fromLatin1(name).contains(options_.only, Qt::CaseInsensitive);
     }
-    // Runs ours and the baseline alternately, the first round unmeasured when `warmUp`.
-    void alternate(const char* name, int reps, bool warmUp, const std::function<double()>& ours,
-                   const std::function<double()>& baseline);
     QDir scratch(const QString& name);
     void pickKeys();
 
@@ -136,19 +133,6 @@ class Bench {
     std::vector<QStringList> cdKeys_, cdWarmUp_;
     std::vector<QStringList> songKeys_, songWarmUp_;
 };
-
-void Bench::alternate(const char* name, int reps, bool warmUp, const std::function<double()>& ours,
-                      const std::function<double()>& baseline) {
-    std::vector<double> oursMs, baselineMs;
-    for (int round = warmUp ? -1 : 0; round < reps; ++round) {
-        const double o = ours();
-        const double b = baseline();
-        if (round < 0) continue;
-        oursMs.push_back(o);
-        baselineMs.push_back(b);
-    }
-    report(name, median(oursMs), median(baselineMs));
-}
 
 QDir Bench::scratch(const QString& name) {
     if (!scratch_) {
@@ -239,7 +223,7 @@ void Bench::openFourTables() {
         }
         return msSince(start);
     };
-    alternate("open four tables", options_.reps * 2, true, ours, baseline);
+    figures::measure("open four tables", options_.reps * 2, true, ours, baseline);
 }
 
 void Bench::walkByTitle() {
@@ -283,7 +267,7 @@ void Bench::walkByTitle() {
         baselineRows = characters > 0 ? rows : 0;
         return ms;
     };
-    alternate("walk CDs in ititulo order reading two fields", options_.reps, true, ours, baseline);
+    figures::measure("walk CDs in ititulo order reading two fields", options_.reps, true, ours, baseline);
     if (oursRows != baselineRows)
         note(QStringLiteral("walk: ours visited %1 CDs, the baseline %2")
                  .arg(oursRows)
@@ -412,7 +396,7 @@ void Bench::appendAndPost() {
         db->exec("COMMIT");
         return msSince(start);
     };
-    alternate("append and post 1000 records", options_.reps, true, ours, baseline);
+    figures::measure("append and post 1000 records", options_.reps, true, ours, baseline);
 }
 
 void Bench::recordCount() {
@@ -519,7 +503,7 @@ void Bench::addIndexes() {
             if (begun[table]) db->exec("COMMIT");
         return msSince(start);
     };
-    alternate("AddIndex fourteen indexes", options_.indexReps, false, ours, baseline);
+    figures::measure("AddIndex fourteen indexes", options_.indexReps, false, ours, baseline);
     if (indexSql(oursDir) != indexSql(baselineDir))
         note(QStringLiteral(
             "AddIndex: the engine's indexes differ from the baseline's CREATE INDEX"));
