@@ -39,6 +39,7 @@
 #include "app/program.h"
 #include "bench/artistwindowbench.h"
 #include "bench/benchprogram.h"
+#include "bench/benchrun.h"
 #include "bench/boundwalk.h"
 #include "bench/listingbench.h"
 #include "bench/loanwindowsbench.h"
@@ -113,32 +114,6 @@ void makeEmptyCollection(const QDir& dir) {
         for (const catalogue::IndexEntry& index : catalogue::indexEntries())
             if (index.table == table.name) db.exec(collectionfiles::createIndexSql(index));
     }
-}
-
-// Drops the fourteen indexes of the copy in `dir`, committed.
-void dropIndexes(const QDir& dir) {
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        rawsql::Db db(collectionfiles::tablePath(dir, table));
-        db.programPragmas();
-        for (const catalogue::IndexEntry& index : catalogue::indexEntries())
-            if (index.table == table.name)
-                db.exec(QStringLiteral("DROP INDEX IF EXISTS ") +
-                        tables::quotedIdentifier(index.name));
-    }
-}
-
-// The CREATE INDEX statements of a folder's files, index by index.
-std::map<QString, QString> indexSql(const QDir& dir) {
-    std::map<QString, QString> result;
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        rawsql::Db db(collectionfiles::tablePath(dir, table));
-        rawsql::Stmt list(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index'");
-        while (list.step())
-            result[table.name + QLatin1Char('.') +
-                   QString::fromUtf8(list.text(0).data(), qsizetype(list.text(0).size()))] =
-                QString::fromUtf8(list.text(1).data(), qsizetype(list.text(1).size()));
-    }
-    return result;
 }
 
 // The number of records of each table, in the order of the catalogue.
@@ -222,29 +197,18 @@ int songsTitled(const CdWithSongs& cd) {
     return carried;
 }
 
-struct Options {
-    QDir collection;
-    QString scratchParent;
-    int reps = 5;
-    int indexReps = 1;
-    QString only;
-    double applicationMs = 0;  // making the application object, before any figure
-};
-
 class Bench {
   public:
-    explicit Bench(Options options) : options_(std::move(options)) {}
+    Bench(const benchrun::Options& options, double applicationMs)
+        : options_(options), applicationMs_(applicationMs) {}
 
     void run();
 
   private:
-    bool wanted(const char* name) const {
-        return options_.only.isEmpty() ||
-               QString::fromLatin1(name).contains(options_.only, Qt::CaseInsensitive);
-    }
-    QDir scratch(const QString& name);
-    QDir copyOfCollection(const QString& name);
-    static void removeCopy(const QDir& dir);
+    bool wanted(const char* name) const { return options_.wanted(name); }
+    QDir scratch(const QString& name) { return scratch_.folder(name); }
+    QDir copyOfCollection(const QString& name) { return scratch_.copyOfCollection(name); }
+    static void removeCopy(const QDir& dir) { QDir(dir).removeRecursively(); }
 
     void startUp();
     void walkWithBoundControls();
@@ -255,40 +219,13 @@ class Bench {
     void loansAndSearch();
     void songsListing();
 
-    Options options_;
-    std::unique_ptr<QTemporaryDir> scratch_;
+    const benchrun::Options& options_;
+    double applicationMs_;  // making the application object, before any figure
+    benchrun::Scratch scratch_{options_, "sonorelo-appbench"};
     Boxes watcher_;
 };
 
-QDir Bench::scratch(const QString& name) {
-    if (!scratch_) {
-        const QString parent = options_.scratchParent.isEmpty()
-                                   ? QFileInfo(options_.collection.absolutePath()).absolutePath()
-                                   : options_.scratchParent;
-        scratch_ =
-            std::make_unique<QTemporaryDir>(parent + QStringLiteral("/sonorelo-appbench-XXXXXX"));
-        if (!scratch_->isValid())
-            failWith(QStringLiteral("cannot make a scratch folder in ") + parent);
-    }
-    QDir dir(scratch_->path());
-    if (!dir.mkpath(name)) failWith(QStringLiteral("cannot make ") + name);
-    return QDir(dir.absoluteFilePath(name));
-}
-
-QDir Bench::copyOfCollection(const QString& name) {
-    const QDir dir = scratch(name);
-    collectionfiles::copyTableFiles(options_.collection, dir);
-    return dir;
-}
-
-void Bench::removeCopy(const QDir& dir) { QDir(dir).removeRecursively(); }
-
 void Bench::run() {
-    const QStringList present = collectionfiles::presentTableFiles(options_.collection);
-    if (present.size() != int(catalogue::tableEntries().size()))
-        failWith(options_.collection.absolutePath() +
-                 QStringLiteral(" does not hold the four table files; make it with "
-                                "sonorelo-generate"));
     if (wanted("start-up to frame shown")) startUp();
     if (wanted(kBoundWalk)) walkWithBoundControls();
     if (wanted("index rebuild (fourteen present) vs raw CREATE INDEX")) indexRebuild();
@@ -361,7 +298,7 @@ void Bench::startUp() {
     std::printf("start-up to frame shown, absolute: ours %s ms (the first start in this process "
                 "%s ms, after %s ms making the application object), goal under %.0f ms\n",
                 qPrintable(formatMs(median(oursMs))), qPrintable(formatMs(firstMs)),
-                qPrintable(formatMs(options_.applicationMs)), kStartGoalMs);
+                qPrintable(formatMs(applicationMs_)), kStartGoalMs);
     std::fflush(stdout);
     reportMemory(QStringLiteral("start-up on the collection"), peakMb, peakSinceStart);
     removeCopy(full);
@@ -462,7 +399,7 @@ void Bench::indexRebuild() {
     std::vector<double> oursMs, createMs, dropCreateMs;
     for (int round = 0; round < options_.indexReps; ++round) {
         oursMs.push_back(ours());
-        dropIndexes(baselineDir);
+        benchrun::dropIndexes(baselineDir);
         createMs.push_back(baseline(false));
         dropCreateMs.push_back(baseline(true));
     }
@@ -471,7 +408,7 @@ void Bench::indexRebuild() {
     report("index rebuild (fourteen present) vs raw DROP + CREATE INDEX", median(oursMs),
            median(dropCreateMs));
     reportMemory(QStringLiteral("index rebuild"), peakMb, peakSinceStart);
-    if (indexSql(oursDir) != indexSql(baselineDir))
+    if (benchrun::indexSql(oursDir) != benchrun::indexSql(baselineDir))
         note(QStringLiteral("index rebuild: the program's indexes differ from the baseline's"));
     removeCopy(oursDir);
     removeCopy(baselineDir);
@@ -662,8 +599,6 @@ void Bench::cdWindow() {
             return round % 2 ? edited.title : edited.title.toUpper();
         };
         const QString someArtist = DataModule1->CDArtista->AsString();
-        auto* pages = qobject_cast<QTabWidget*>(control("PageControl1"));
-        auto* list = qobject_cast<QListWidget*>(control("ListBox1"));
 
         struct Figure {
             const char* name;
@@ -738,6 +673,10 @@ void Bench::cdWindow() {
              }},
             {kCdWindowFigures[4], 100, [&] { goTo(listed); },
              [&] {
+                 // The window has been opened anew by the first figure: its controls are found
+                 // each time.
+                 auto* pages = qobject_cast<QTabWidget*>(control("PageControl1"));
+                 auto* list = qobject_cast<QListWidget*>(control("ListBox1"));
                  const double ms = timeMs([&] {
                      pages->setCurrentIndex(1);
                      QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -785,17 +724,14 @@ void Bench::cdWindow() {
     removeCopy(baselineDir);
 }
 
-void usage() {
-    std::fprintf(
-        stderr,
-        "usage: sonorelo-appbench [--reps N] [--index-reps N] [--only TEXT] [--scratch DIR] DIR\n"
-        "  DIR      a collection written by sonorelo-generate (left unchanged)\n"
-        "  --reps   rounds of the start-up and artist window figures, the median printed\n"
-        "           (default 5)\n"
-        "  --index-reps  rounds of the index rebuild figure (default 1)\n"
-        "  --only   run only the figures whose name contains TEXT\n"
-        "  --scratch  where the copies go (default: beside DIR)\n");
-}
+const char kUsage[] =
+    "usage: sonorelo-appbench [--reps N] [--index-reps N] [--only TEXT] [--scratch DIR] DIR\n"
+    "  DIR      a collection written by sonorelo-generate (left unchanged)\n"
+    "  --reps   rounds of the start-up and artist window figures, the median printed\n"
+    "           (default 5)\n"
+    "  --index-reps  rounds of the index rebuild figure (default 1)\n"
+    "  --only   run only the figures whose name contains TEXT\n"
+    "  --scratch  where the copies go (default: beside DIR)\n";
 
 // Qt's message handler, less one warning the off-screen platform gives for every child window.
 QtMessageHandler qtHandler = nullptr;
@@ -812,42 +748,12 @@ int main(int argc, char** argv) {
     qtHandler = qInstallMessageHandler(filterMessages);
     const Clock::time_point begin = Clock::now();
     common::Application app(argc, argv);
-    Options options;
-    options.applicationMs = msSince(begin);
-    QString dirName;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const auto number = [&](int& into) {
-            bool ok = false;
-            into = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
-            return ok && into > 0;
-        };
-        if (arg == QLatin1String("--reps")) {
-            if (!number(options.reps)) return usage(), 2;
-        } else if (arg == QLatin1String("--index-reps")) {
-            if (!number(options.indexReps)) return usage(), 2;
-        } else if (arg == QLatin1String("--only") && i + 1 < args.size()) {
-            options.only = args[++i];
-        } else if (arg == QLatin1String("--scratch") && i + 1 < args.size()) {
-            options.scratchParent = args[++i];
-        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            usage();
-            return 0;
-        } else if (!arg.startsWith(QLatin1Char('-')) && dirName.isEmpty()) {
-            dirName = arg;
-        } else {
-            usage();
-            return 2;
-        }
-    }
-    if (dirName.isEmpty()) {
-        usage();
-        return 2;
-    }
-    options.collection = QDir(QFileInfo(dirName).absoluteFilePath());
+    const double applicationMs = msSince(begin);
+    benchrun::Options options;
+    if (const auto status = benchrun::parse(QCoreApplication::arguments(), options, kUsage))
+        return *status;
     try {
-        Bench(std::move(options)).run();
+        Bench(options, applicationMs).run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sonorelo-appbench: %s\n", error.what());
         return 1;
