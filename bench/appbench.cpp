@@ -606,7 +606,7 @@ void Bench::cdWindow() {
             std::function<void()> setUp;
             std::function<double()> ours, baseline;
         };
-        const Figure figures[] = {
+        const Figure table[] = {
             {kCdWindowFigures[0], 100, {}, open,
              [&] {
                  return timeMs([&] {
@@ -696,29 +696,21 @@ void Bench::cdWindow() {
              }},
         };
 
-        QStringList missed;
-        for (const Figure& figure : figures) {
+        figures::Goals goals;
+        for (const Figure& figure : table) {
             if (!wanted(figure.name)) continue;
             if (figure.setUp) figure.setUp();
-            const double ms = figures::measure(QLatin1String(figure.name),
-                                               std::max(options_.reps, 5) * 2, false,
-                                               figure.ours, figure.baseline);
-            if (ms > figure.goalMs)
-                missed << QStringLiteral("%1 (%2 ms, goal %3 ms)")
-                              .arg(QLatin1String(figure.name), formatMs(ms))
-                              .arg(figure.goalMs);
+            goals.check(QLatin1String(figure.name),
+                        figures::measure(QLatin1String(figure.name), std::max(options_.reps, 5) * 2,
+                                         false, figure.ours, figure.baseline),
+                        figure.goalMs);
         }
         if (edits > 0 && songsTitled(edited) != 12)
             note(QStringLiteral("the song-title cascade left %1 of the 12 songs with the CD's title")
                      .arg(songsTitled(edited)));
         if (watcher_.unexpected() > unexpectedBefore)
             failWith(QStringLiteral("the CD window showed a box"));
-        std::printf(
-            "CD window, goals (save with the cascade under 50 ms, the others under 100 ms): %s\n",
-            missed.isEmpty()
-                ? "all met"
-                : qPrintable(QStringLiteral("missed: ") + missed.join(QStringLiteral("; "))));
-        std::fflush(stdout);
+        goals.print("CD window, goals (save with the cascade under 50 ms, the others under 100 ms)");
     }
     removeCopy(oursDir);
     removeCopy(baselineDir);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -53,6 +54,26 @@ inline double measure(const QString& name, int reps, bool warmUp,
     report(name, median(oursMs), median(baselineMs));
     return median(oursMs);
 }
+
+// The goals of a group of figures: each figure over its goal is remembered, and one line says
+// whether all were met.
+class Goals {
+  public:
+    void check(const QString& name, double ms, double goalMs) {
+        if (goalMs > 0 && ms > goalMs)
+            missed_ << QStringLiteral("%1 (%2 ms, goal %3 ms)").arg(name, formatMs(ms)).arg(goalMs);
+    }
+    void print(const char* heading) const {
+        std::printf("%s: %s\n", heading,
+                    missed_.isEmpty()
+                        ? "all met"
+                        : qPrintable(QStringLiteral("missed: ") + missed_.join(QStringLiteral("; "))));
+        std::fflush(stdout);
+    }
+
+  private:
+    QStringList missed_;
+};
 
 inline void note(const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
