@@ -39,6 +39,7 @@
 #include "app/program.h"
 #include "bench/artistwindowbench.h"
 #include "bench/benchprogram.h"
+#include "bench/benchrun.h"
 #include "bench/boundwalk.h"
 #include "bench/listingbench.h"
 #include "bench/loanwindowsbench.h"
@@ -68,107 +69,20 @@ using benchprogram::kMemoryGoalMb;
 constexpr double kStartGoalMs = 500;
 constexpr char kBoundWalk[] = "walk all CDs with the CD window open";
 
+using benchprogram::Boxes;
 using benchprogram::failWith;
+using benchprogram::ProgramIn;
 using benchprogram::openBaseline;
 using benchprogram::peakResidentMb;
 using benchprogram::reportMemory;
 using benchprogram::restartPeakResident;
 using benchprogram::textOf;
-
-// Answers every modal box with Enter, as a user pressing OK, from a timer that also runs inside
-// the box's own event loop. The confirmation of the reinitialise is expected; any other box is
-// something the program reported: it is written out and counted, and the figure is void.
-class BoxWatcher {
-  public:
-    BoxWatcher() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start();
-    }
-
-    // When the last confirmation was answered.
-    std::optional<Clock::time_point> confirmed() const { return confirmed_; }
-    void forgetConfirmation() { confirmed_.reset(); }
-    int unexpected() const { return unexpected_; }
-
-  private:
-    void poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == last_) return;
-        last_ = box;
-        if (box->objectName() == QLatin1String("Confirma")) {
-            confirmed_ = Clock::now();
-        } else {
-            ++unexpected_;
-            note(QStringLiteral("the program showed a box: %1: %2")
-                     .arg(box->windowTitle(), box->text()));
-        }
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-
-    QTimer timer_;
-    QPointer<QMessageBox> last_;
-    std::optional<Clock::time_point> confirmed_;
-    int unexpected_ = 0;
-};
-
-// The program started in a folder as main() starts it; shut down, and the folder left, when it
-// goes.
-class ProgramRun {
-  public:
-    explicit ProgramRun(const QDir& dir) : saved_(QDir::currentPath()) {
-        if (!QDir::setCurrent(dir.absolutePath())) failWith(QStringLiteral("cannot enter ") + dir.absolutePath());
-    }
-    ~ProgramRun() {
-        if (started_) {
-            Program::shutdown();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        QDir::setCurrent(saved_);
-    }
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
-
-    // Starts the program and processes events until its frame is on the screen and has been
-    // painted; answers the time that took.
-    double start() {
-        const Clock::time_point begin = Clock::now();
-        started_ = true;
-        Program::initialize();
-        PaintSeen painted;
-        FormPrincipal->installEventFilter(&painted);
-        Program::showMainForm();
-        // Hang guard only: the frame of a working program is shown long before this.
-        const Clock::time_point giveUp = begin + std::chrono::minutes(1);
-        for (;;) {
-            const QWindow* window = FormPrincipal->windowHandle();
-            if (window && window->isExposed() && painted.seen) break;
-            if (Clock::now() > giveUp) failWith(QStringLiteral("the main frame was never shown"));
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const double ms = msSince(begin);
-        FormPrincipal->removeEventFilter(&painted);
-        return ms;
-    }
-
-  private:
-    struct PaintSeen : QObject {
-        bool seen = false;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) seen = true;
-            return false;
-        }
-    };
-
-    QString saved_;
-    bool started_ = false;
-};
+using programdriver::timeMs;
 
 // Runs the event loop, as the program's own does, until the maintenance window has done its
 // work and gone. Its work holds the loop from its first paint to its end, so the check below
 // runs only before the work starts and after it ends.
-void runUntilGone(MaintenanceWindow* form, const BoxWatcher& watcher) {
+void runUntilGone(MaintenanceWindow* form, const Boxes& watcher) {
     QPointer<MaintenanceWindow> watched = form;
     const int unexpectedBefore = watcher.unexpected();
     QEventLoop loop;
@@ -202,32 +116,6 @@ void makeEmptyCollection(const QDir& dir) {
     }
 }
 
-// Drops the fourteen indexes of the copy in `dir`, committed.
-void dropIndexes(const QDir& dir) {
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        rawsql::Db db(collectionfiles::tablePath(dir, table));
-        db.programPragmas();
-        for (const catalogue::IndexEntry& index : catalogue::indexEntries())
-            if (index.table == table.name)
-                db.exec(QStringLiteral("DROP INDEX IF EXISTS ") +
-                        tables::quotedIdentifier(index.name));
-    }
-}
-
-// The CREATE INDEX statements of a folder's files, index by index.
-std::map<QString, QString> indexSql(const QDir& dir) {
-    std::map<QString, QString> result;
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        rawsql::Db db(collectionfiles::tablePath(dir, table));
-        rawsql::Stmt list(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index'");
-        while (list.step())
-            result[table.name + QLatin1Char('.') +
-                   QString::fromUtf8(list.text(0).data(), qsizetype(list.text(0).size()))] =
-                QString::fromUtf8(list.text(1).data(), qsizetype(list.text(1).size()));
-    }
-    return result;
-}
-
 // The number of records of each table, in the order of the catalogue.
 std::vector<std::int64_t> recordCounts(const QDir& dir) {
     std::vector<std::int64_t> counts;
@@ -246,7 +134,9 @@ std::int64_t total(const std::vector<std::int64_t>& counts) {
     return sum;
 }
 
-// The CD window's figures, each with its goal in ms.
+// A CD whose artist and title no other CD has, with exactly `songs` songs under them, letter
+// case included.
+// The CD window's figures, in the order they are measured.
 const char* const kCdWindowFigures[] = {
     "CD window: open it, set up and painted",
     "CD window: navigator Next",
@@ -254,10 +144,7 @@ const char* const kCdWindowFigures[] = {
     "CD window: save an edited CD with its song-title cascade",
     "CD window: fill the song page of a CD with 20 songs",
 };
-const double kCdWindowGoalsMs[] = {100, 100, 100, 50, 100};
 
-// A CD whose artist and title no other CD has, with exactly `songs` songs under them, letter
-// case included.
 struct CdWithSongs {
     std::int64_t rowid = 0;
     QString artist;
@@ -297,29 +184,31 @@ CdWithSongs cdWithSongs(rawsql::Db& musica, rawsql::Db& cd, int songs) {
     failWith(QStringLiteral("the collection has no CD of its own with %1 songs").arg(songs));
 }
 
-struct Options {
-    QDir collection;
-    QString scratchParent;
-    int reps = 5;
-    int indexReps = 1;
-    QString only;
-    double applicationMs = 0;  // making the application object, before any figure
-};
+// How many songs the program's tables file under the CD's artist with its title as it is now.
+int songsTitled(const CdWithSongs& cd) {
+    DataModule1->CD->GotoBookmark(cd.rowid);
+    const QString title = DataModule1->CDTitulo->AsString();
+    DataModule1->Musica->SetIndexName(QStringLiteral("iartistatitulo"));
+    int carried = 0;
+    if (DataModule1->Musica->FindKey({cd.artist, title}))
+        for (; !DataModule1->Musica->Eof() && DataModule1->MusicaTitulo->AsString() == title;
+             DataModule1->Musica->Next())
+            ++carried;
+    return carried;
+}
 
 class Bench {
   public:
-    explicit Bench(Options options) : options_(std::move(options)) {}
+    Bench(const benchrun::Options& options, double applicationMs)
+        : options_(options), applicationMs_(applicationMs) {}
 
     void run();
 
   private:
-    bool wanted(const char* name) const {
-        return options_.only.isEmpty() ||
-               QString::fromLatin1(name).contains(options_.only, Qt::CaseInsensitive);
-    }
-    QDir scratch(const QString& name);
-    QDir copyOfCollection(const QString& name);
-    static void removeCopy(const QDir& dir);
+    bool wanted(const char* name) const { return options_.wanted(name); }
+    QDir scratch(const QString& name) { return scratch_.folder(name); }
+    QDir copyOfCollection(const QString& name) { return scratch_.copyOfCollection(name); }
+    static void removeCopy(const QDir& dir) { QDir(dir).removeRecursively(); }
 
     void startUp();
     void walkWithBoundControls();
@@ -330,40 +219,13 @@ class Bench {
     void loansAndSearch();
     void songsListing();
 
-    Options options_;
-    std::unique_ptr<QTemporaryDir> scratch_;
-    BoxWatcher watcher_;
+    const benchrun::Options& options_;
+    double applicationMs_;  // making the application object, before any figure
+    benchrun::Scratch scratch_{options_, "sonorelo-appbench"};
+    Boxes watcher_;
 };
 
-QDir Bench::scratch(const QString& name) {
-    if (!scratch_) {
-        const QString parent = options_.scratchParent.isEmpty()
-                                   ? QFileInfo(options_.collection.absolutePath()).absolutePath()
-                                   : options_.scratchParent;
-        scratch_ =
-            std::make_unique<QTemporaryDir>(parent + QStringLiteral("/sonorelo-appbench-XXXXXX"));
-        if (!scratch_->isValid())
-            failWith(QStringLiteral("cannot make a scratch folder in ") + parent);
-    }
-    QDir dir(scratch_->path());
-    if (!dir.mkpath(name)) failWith(QStringLiteral("cannot make ") + name);
-    return QDir(dir.absoluteFilePath(name));
-}
-
-QDir Bench::copyOfCollection(const QString& name) {
-    const QDir dir = scratch(name);
-    collectionfiles::copyTableFiles(options_.collection, dir);
-    return dir;
-}
-
-void Bench::removeCopy(const QDir& dir) { QDir(dir).removeRecursively(); }
-
 void Bench::run() {
-    const QStringList present = collectionfiles::presentTableFiles(options_.collection);
-    if (present.size() != int(catalogue::tableEntries().size()))
-        failWith(options_.collection.absolutePath() +
-                 QStringLiteral(" does not hold the four table files; make it with "
-                                "sonorelo-generate"));
     if (wanted("start-up to frame shown")) startUp();
     if (wanted(kBoundWalk)) walkWithBoundControls();
     if (wanted("index rebuild (fourteen present) vs raw CREATE INDEX")) indexRebuild();
@@ -412,16 +274,11 @@ void Bench::startUp() {
     double peakMb = -1;
     bool peakSinceStart = false;
     const auto once = [&](const QDir& dir, bool measureMemory) {
-        ProgramRun program(dir);
         if (measureMemory) peakSinceStart = !restartPeakResident() || peakSinceStart;
-        const double ms = program.start();
+        ProgramIn program(dir);
         if (measureMemory) peakMb = std::max(peakMb, peakResidentMb());
-        const QList<QMdiSubWindow*> children = FormPrincipal->mdiArea()->subWindowList();
-        if (!children.isEmpty())
-            failWith(QStringLiteral("start-up in %1 opened the window %2")
-                         .arg(dir.absolutePath(), children.first()->widget()->objectName()));
-        if (watcher_.unexpected()) failWith(QStringLiteral("start-up showed an error"));
-        return ms;
+        watcher_.checkNone(QStringLiteral("start-up"));
+        return program.startMs();
     };
     // The first round warms what Qt loads once per process (fonts, style) and is left out of
     // the medians; its start on the collection is what a user sees first.
@@ -441,7 +298,7 @@ void Bench::startUp() {
     std::printf("start-up to frame shown, absolute: ours %s ms (the first start in this process "
                 "%s ms, after %s ms making the application object), goal under %.0f ms\n",
                 qPrintable(formatMs(median(oursMs))), qPrintable(formatMs(firstMs)),
-                qPrintable(formatMs(options_.applicationMs)), kStartGoalMs);
+                qPrintable(formatMs(applicationMs_)), kStartGoalMs);
     std::fflush(stdout);
     reportMemory(QStringLiteral("start-up on the collection"), peakMb, peakSinceStart);
     removeCopy(full);
@@ -453,8 +310,7 @@ void Bench::startUp() {
 void Bench::walkWithBoundControls() {
     const QDir dir = copyOfCollection(QStringLiteral("walk-controls"));
     {
-        ProgramRun program(dir);
-        program.start();
+        ProgramIn program(dir);
         DataModule1->CD->SetIndexName(QStringLiteral("ititulo"));
         std::vector<double> oursMs, baselineMs;
         int oursRows = 0, baselineRows = 0;
@@ -500,8 +356,7 @@ void Bench::indexRebuild() {
     double peakMb = -1;
     bool peakSinceStart = false;
     const auto ours = [&] {
-        ProgramRun program(oursDir);
-        program.start();
+        ProgramIn program(oursDir);
         peakSinceStart = !restartPeakResident() || peakSinceStart;
         const Clock::time_point start = Clock::now();
         FormPrincipal->Manuteno1->trigger();
@@ -544,7 +399,7 @@ void Bench::indexRebuild() {
     std::vector<double> oursMs, createMs, dropCreateMs;
     for (int round = 0; round < options_.indexReps; ++round) {
         oursMs.push_back(ours());
-        dropIndexes(baselineDir);
+        benchrun::dropIndexes(baselineDir);
         createMs.push_back(baseline(false));
         dropCreateMs.push_back(baseline(true));
     }
@@ -553,7 +408,7 @@ void Bench::indexRebuild() {
     report("index rebuild (fourteen present) vs raw DROP + CREATE INDEX", median(oursMs),
            median(dropCreateMs));
     reportMemory(QStringLiteral("index rebuild"), peakMb, peakSinceStart);
-    if (indexSql(oursDir) != indexSql(baselineDir))
+    if (benchrun::indexSql(oursDir) != benchrun::indexSql(baselineDir))
         note(QStringLiteral("index rebuild: the program's indexes differ from the baseline's"));
     removeCopy(oursDir);
     removeCopy(baselineDir);
@@ -567,8 +422,7 @@ void Bench::reinitialise() {
     double oursMs = 0, peakMb = -1;
     bool peakSinceStart = false;
     {
-        ProgramRun program(oursDir);
-        program.start();
+        ProgramIn program(oursDir);
         peakSinceStart = !restartPeakResident();
         watcher_.forgetConfirmation();
         FormPrincipal->Reinicializar1->trigger();  // returns once the box has been answered
@@ -632,7 +486,7 @@ void Bench::artistWindow() {
     note(QStringLiteral("copying the collection for the artist window"));
     const QDir oursDir = copyOfCollection(QStringLiteral("artist-ours"));
     const QDir baselineDir = copyOfCollection(QStringLiteral("artist-baseline"));
-    artistwindowbench::run(oursDir, baselineDir, options_.reps);
+    artistwindowbench::run(oursDir, baselineDir, options_.reps, watcher_);
     if (watcher_.unexpected()) failWith(QStringLiteral("the artist window showed an error"));
     removeCopy(oursDir);
     removeCopy(baselineDir);
@@ -645,19 +499,16 @@ void Bench::cdWindow() {
     note(QStringLiteral("copying the collection for the CD window"));
     const QDir oursDir = copyOfCollection(QStringLiteral("cd-ours"));
     const QDir baselineDir = copyOfCollection(QStringLiteral("cd-baseline"));
-    auto dbs = openBaseline(baselineDir);
-    rawsql::Db& artistaDb = *dbs.at(QStringLiteral("Artista"));
-    rawsql::Db& cdDb = *dbs.at(QStringLiteral("CD"));
-    rawsql::Db& musicaDb = *dbs.at(QStringLiteral("Musica"));
-    const CdWithSongs edited = cdWithSongs(musicaDb, cdDb, 12);
-    const CdWithSongs listed = cdWithSongs(musicaDb, cdDb, 20);
-    const int reps = std::max(options_.reps, 5) * 2;
-    const int unexpectedBefore = watcher_.unexpected();
-    std::vector<double> ours[5], baseline[5];
-
     {
-        ProgramRun program(oursDir);
-        program.start();
+        auto dbs = openBaseline(baselineDir);
+        rawsql::Db& artistaDb = *dbs.at(QStringLiteral("Artista"));
+        rawsql::Db& cdDb = *dbs.at(QStringLiteral("CD"));
+        rawsql::Db& musicaDb = *dbs.at(QStringLiteral("Musica"));
+        const CdWithSongs edited = cdWithSongs(musicaDb, cdDb, 12);
+        const CdWithSongs listed = cdWithSongs(musicaDb, cdDb, 20);
+        const int unexpectedBefore = watcher_.unexpected();
+
+        ProgramIn program(oursDir);
         QApplication::setActiveWindow(FormPrincipal);
         TCDForm* form = nullptr;
         const auto control = [&form](const char* name) {
@@ -668,229 +519,211 @@ void Bench::cdWindow() {
         const auto press = [&](const char* name) {
             QTest::mouseClick(qobject_cast<QAbstractButton*>(control(name)), Qt::LeftButton);
         };
-        const auto settled = [] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            tables::commitAll();
+        // The handler's end, the repaint and the commit when the loop next waits.
+        const auto pressSettled = [&](const char* name) {
+            return timeMs([&] {
+                press(name);
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                tables::commitAll();
+            });
         };
-
-        // Opening: the frame's command, the window's first paint and the set-up after it. The
-        // first opening warms what Qt loads once and is left out.
-        for (int round = -1; round < reps; ++round) {
+        // Opening: the frame's command, the window's first paint and the set-up after it.
+        const auto open = [&] {
             if (form) {
                 QPointer<QMdiSubWindow> closing = form->subWindow();
                 closing->close();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 if (closing) failWith(QStringLiteral("the CD window did not close"));
             }
-            const Clock::time_point begin = Clock::now();
-            FormPrincipal->CD1->trigger();
-            form = FormPrincipal->mdiArea()->findChild<TCDForm*>();
-            if (!form) failWith(QStringLiteral("CD opened no window"));
-            // Hang guard only: the set-up follows the first paint at once.
-            const Clock::time_point giveUp = begin + std::chrono::seconds(30);
-            while (control("BitBtn7")->isEnabled()) {
-                if (Clock::now() > giveUp) failWith(QStringLiteral("the CD window never set up"));
+            return timeMs([&] {
+                FormPrincipal->CD1->trigger();
+                form = FormPrincipal->mdiArea()->findChild<TCDForm*>();
+                if (!form) failWith(QStringLiteral("CD opened no window"));
+                // Hang guard only: the set-up follows the first paint at once.
+                const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
+                while (control("BitBtn7")->isEnabled()) {
+                    if (Clock::now() > giveUp) failWith(QStringLiteral("the CD window never set up"));
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                }
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
-            }
-            settled();
-            if (round >= 0) ours[0].push_back(msSince(begin));
-        }
-
-        QWidget* next = control("DBNavigator1")->findChild<QWidget*>(QStringLiteral("Next"));
-        for (int round = 0; round < reps; ++round) {
-            const Clock::time_point begin = Clock::now();
-            QTest::mouseClick(qobject_cast<QAbstractButton*>(next), Qt::LeftButton);
-            settled();
-            ours[1].push_back(msSince(begin));
-        }
-
-        const QString someArtist = DataModule1->CDArtista->AsString();
-        for (int round = 0; round < reps; ++round) {
-            press("BitBtn5");
-            DataModule1->CDTitulo->SetAsString(QStringLiteral("Bancada %1").arg(round));
-            DataModule1->CDArtista->SetAsString(someArtist);
-            const Clock::time_point begin = Clock::now();
-            press("BitBtn7");
-            settled();
-            ours[2].push_back(msSince(begin));
-            if (DataModule1->CD->State() != tables::TableState::Browse)
-                failWith(QStringLiteral("Gravar left the new CD pending"));
-        }
-
-        if (!DataModule1->CD->GotoBookmark(edited.rowid))
-            failWith(QStringLiteral("the CD to edit is not in the program's copy"));
-        for (int round = 0; round < reps; ++round) {
-            press("BitBtn2");
-            DataModule1->CDTitulo->SetAsString(round % 2 ? edited.title : edited.title.toUpper());
-            const Clock::time_point begin = Clock::now();
-            press("BitBtn7");
-            settled();
-            ours[3].push_back(msSince(begin));
-        }
-        DataModule1->Musica->SetIndexName(QStringLiteral("iartistatitulo"));
-        int carried = 0;
-        if (DataModule1->Musica->FindKey({edited.artist, edited.title}))
-            for (; !DataModule1->Musica->Eof() &&
-                   DataModule1->MusicaTitulo->AsString() == edited.title;
-                 DataModule1->Musica->Next())
-                ++carried;
-        if (carried != 12)
-            note(
-                QStringLiteral("the song-title cascade left %1 of the 12 songs with the CD's title")
-                    .arg(carried));
-
-        auto* pages = qobject_cast<QTabWidget*>(control("PageControl1"));
-        auto* list = qobject_cast<QListWidget*>(control("ListBox1"));
-        if (!DataModule1->CD->GotoBookmark(listed.rowid))
-            failWith(QStringLiteral("the CD to list is not in the program's copy"));
-        for (int round = 0; round < reps; ++round) {
-            const Clock::time_point begin = Clock::now();
-            pages->setCurrentIndex(1);
-            settled();
-            ours[4].push_back(msSince(begin));
-            if (list->count() != 20)
-                failWith(
-                    QStringLiteral("the song page listed %1 songs, not 20").arg(list->count()));
-            pages->setCurrentIndex(0);
-            settled();
-        }
-    }
-    if (watcher_.unexpected() > unexpectedBefore)
-        failWith(QStringLiteral("the CD window showed a box"));
-
-    // The same reads and writes in raw SQLite.
-    {
+                tables::commitAll();
+            });
+        };
+        open();  // warms what Qt loads once, left out
+        const auto goTo = [](const CdWithSongs& cd) {
+            if (!DataModule1->CD->GotoBookmark(cd.rowid))
+                failWith(QStringLiteral("a chosen CD is not in the program's copy"));
+        };
+        // The baseline's statements: one transaction each write, committed.
+        const auto run = [](rawsql::Stmt& statement, const std::vector<std::string>& texts) {
+            for (size_t i = 0; i < texts.size(); ++i) statement.bind(int(i) + 1, texts[i]);
+            while (statement.step())
+                for (int c = 0; c < statement.columns(); ++c) (void)statement.text(c);
+            statement.reset();
+        };
+        const auto write = [&run](rawsql::Db& db, rawsql::Stmt& statement,
+                                  const std::vector<std::string>& texts) {
+            db.exec("BEGIN IMMEDIATE");
+            run(statement, texts);
+            db.exec("COMMIT");
+        };
         rawsql::Stmt firstArtist(artistaDb,
                                  "SELECT rowid, Artista FROM Artista ORDER BY rowid LIMIT 1");
         rawsql::Stmt artists(artistaDb, "SELECT Artista FROM Artista ORDER BY rowid");
         rawsql::Stmt firstCd(cdDb,
                              "SELECT rowid, * FROM CD ORDER BY Titulo COLLATE PTBR, rowid LIMIT 1");
-        for (int round = 0; round < reps; ++round) {
-            const Clock::time_point begin = Clock::now();
-            while (firstArtist.step()) (void)firstArtist.text(1);
-            while (firstCd.step()) (void)firstCd.text(1);
-            QStringList names;
-            while (artists.step()) names << textOf(artists, 0);
-            baseline[0].push_back(msSince(begin));
-            firstArtist.reset();
-            firstCd.reset();
-            artists.reset();
-        }
-    }
-    {
-        rawsql::Stmt first(
-            cdDb, "SELECT rowid, Titulo FROM CD ORDER BY Titulo COLLATE PTBR, rowid LIMIT 1");
-        rawsql::Stmt step(cdDb,
-                          "SELECT * FROM (SELECT rowid, * FROM CD WHERE Titulo = ?1 COLLATE PTBR "
-                          "AND rowid > ?2 ORDER BY rowid LIMIT 1) UNION ALL SELECT * FROM "
-                          "(SELECT rowid, * FROM CD WHERE Titulo > ?1 COLLATE PTBR ORDER BY "
-                          "Titulo COLLATE PTBR, rowid LIMIT 1) LIMIT 1");
-        if (!first.step()) failWith(QStringLiteral("the baseline's CD table is empty"));
-        std::int64_t rowid = first.integer(0);
-        QByteArray title = textOf(first, 1).toUtf8();
-        for (int round = 0; round < reps; ++round) {
-            const Clock::time_point begin = Clock::now();
-            step.bind(1, title.toStdString());
-            step.bindInt(2, rowid);
-            if (step.step()) {
-                rowid = step.integer(0);
-                title = textOf(step, 1).toUtf8();
-                for (int c = 2; c < step.columns(); ++c) (void)step.text(c);
-            }
-            step.reset();
-            baseline[1].push_back(msSince(begin));
-        }
-    }
-    {
+        rawsql::Stmt nextCd(cdDb,
+                            "SELECT * FROM (SELECT rowid, * FROM CD WHERE Titulo = ?1 COLLATE PTBR "
+                            "AND rowid > ?2 ORDER BY rowid LIMIT 1) UNION ALL SELECT * FROM "
+                            "(SELECT rowid, * FROM CD WHERE Titulo > ?1 COLLATE PTBR ORDER BY "
+                            "Titulo COLLATE PTBR, rowid LIMIT 1) LIMIT 1");
         rawsql::Stmt insert(cdDb,
                             "INSERT INTO CD (Titulo, Aquisicao, Artista, Estilo, Retirada, Numero) "
                             "VALUES (?1, NULL, ?2, '', 'N', '')");
-        for (int round = 0; round < reps; ++round) {
-            const Clock::time_point begin = Clock::now();
-            cdDb.exec("BEGIN IMMEDIATE");
-            insert.bind(1, QStringLiteral("Bancada %1").arg(round).toStdString());
-            insert.bind(2, edited.artist.toStdString());
-            insert.step();
-            insert.reset();
-            cdDb.exec("COMMIT");
-            baseline[2].push_back(msSince(begin));
-        }
-    }
-    {
-        rawsql::Stmt cd(cdDb, "UPDATE CD SET Titulo = ?1 WHERE rowid = ?2");
+        rawsql::Stmt retitle(cdDb, "UPDATE CD SET Titulo = ?1 WHERE rowid = ?2");
         // SQLite's lower() folds A to Z only: the cascade's comparison.
-        rawsql::Stmt songs(musicaDb,
-                           "UPDATE Musica SET Titulo = ?3 WHERE Artista = ?1 COLLATE PTBR AND "
-                           "Titulo = ?2 COLLATE PTBR AND lower(Artista) = lower(?1) AND "
-                           "lower(Titulo) = lower(?2)");
-        QString old = edited.title;
-        for (int round = 0; round < reps; ++round) {
-            const QString now = round % 2 ? edited.title : edited.title.toUpper();
-            const Clock::time_point begin = Clock::now();
-            cdDb.exec("BEGIN IMMEDIATE");
-            cd.bind(1, now.toStdString());
-            cd.bindInt(2, edited.rowid);
-            cd.step();
-            cd.reset();
-            cdDb.exec("COMMIT");
-            musicaDb.exec("BEGIN IMMEDIATE");
-            songs.bind(1, edited.artist.toStdString());
-            songs.bind(2, old.toStdString());
-            songs.bind(3, now.toStdString());
-            songs.step();
-            songs.reset();
-            musicaDb.exec("COMMIT");
-            baseline[3].push_back(msSince(begin));
-            old = now;
-        }
-    }
-    {
+        rawsql::Stmt retitleSongs(
+            musicaDb,
+            "UPDATE Musica SET Titulo = ?3 WHERE Artista = ?1 COLLATE PTBR AND Titulo = ?2 "
+            "COLLATE PTBR AND lower(Artista) = lower(?1) AND lower(Titulo) = lower(?2)");
         rawsql::Stmt songs(musicaDb,
                            "SELECT Artista, Titulo, Musica FROM Musica WHERE Artista = ?1 COLLATE "
                            "PTBR AND Titulo = ?2 COLLATE PTBR ORDER BY Artista COLLATE PTBR, "
                            "Titulo COLLATE PTBR, rowid");
-        for (int round = 0; round < reps; ++round) {
-            const Clock::time_point begin = Clock::now();
-            songs.bind(1, listed.artist.toStdString());
-            songs.bind(2, listed.title.toStdString());
-            QStringList lines;
-            while (songs.step()) lines << textOf(songs, 2);
-            songs.reset();
-            baseline[4].push_back(msSince(begin));
-        }
-    }
-    dbs.clear();
+        if (!firstCd.step()) failWith(QStringLiteral("the baseline's CD table is empty"));
+        std::int64_t nextRowid = firstCd.integer(0);
+        std::string nextTitle(firstCd.text(1));
+        firstCd.reset();
+        int inserted = 0, edits = 0, baselineInserted = 0, baselineEdits = 0;
+        const auto editedTitle = [&](int round) {
+            return round % 2 ? edited.title : edited.title.toUpper();
+        };
+        const QString someArtist = DataModule1->CDArtista->AsString();
 
-    QStringList missed;
-    for (int i = 0; i < 5; ++i) {
-        if (!wanted(kCdWindowFigures[i])) continue;
-        report(kCdWindowFigures[i], median(ours[i]), median(baseline[i]));
-        if (median(ours[i]) > kCdWindowGoalsMs[i])
-            missed << QStringLiteral("%1 (%2 ms, goal %3 ms)")
-                          .arg(QLatin1String(kCdWindowFigures[i]), formatMs(median(ours[i])))
-                          .arg(kCdWindowGoalsMs[i]);
+        struct Figure {
+            const char* name;
+            double goalMs;
+            std::function<void()> setUp;
+            std::function<double()> ours, baseline;
+        };
+        const Figure table[] = {
+            {kCdWindowFigures[0], 100, {}, open,
+             [&] {
+                 return timeMs([&] {
+                     run(firstArtist, {});
+                     run(firstCd, {});
+                     run(artists, {});
+                 });
+             }},
+            {kCdWindowFigures[1], 100, {},
+             [&] {
+                 return timeMs([&] {
+                     QTest::mouseClick(control("DBNavigator1")->findChild<QAbstractButton*>(
+                                           QStringLiteral("Next")),
+                                       Qt::LeftButton);
+                     QCoreApplication::processEvents(QEventLoop::AllEvents);
+                     tables::commitAll();
+                 });
+             },
+             [&] {
+                 return timeMs([&] {
+                     nextCd.bind(1, nextTitle);
+                     nextCd.bindInt(2, nextRowid);
+                     if (nextCd.step()) {
+                         nextRowid = nextCd.integer(0);
+                         nextTitle = std::string(nextCd.text(1));
+                         for (int c = 2; c < nextCd.columns(); ++c) (void)nextCd.text(c);
+                     }
+                     nextCd.reset();
+                 });
+             }},
+            {kCdWindowFigures[2], 100, {},
+             [&] {
+                 press("BitBtn5");
+                 DataModule1->CDTitulo->SetAsString(QStringLiteral("Bancada %1").arg(inserted++));
+                 DataModule1->CDArtista->SetAsString(someArtist);
+                 const double ms = pressSettled("BitBtn7");
+                 if (DataModule1->CD->State() != tables::TableState::Browse)
+                     failWith(QStringLiteral("Gravar left the new CD pending"));
+                 return ms;
+             },
+             [&] {
+                 const std::string title =
+                     QStringLiteral("Bancada %1").arg(baselineInserted++).toStdString();
+                 return timeMs([&] { write(cdDb, insert, {title, edited.artist.toStdString()}); });
+             }},
+            {kCdWindowFigures[3], 50,
+             [&] { goTo(edited); },
+             [&] {
+                 press("BitBtn2");
+                 DataModule1->CDTitulo->SetAsString(editedTitle(edits++));
+                 return pressSettled("BitBtn7");
+             },
+             [&] {
+                 const std::string before = editedTitle(baselineEdits - 1).toStdString();
+                 const std::string now = editedTitle(baselineEdits++).toStdString();
+                 return timeMs([&] {
+                     cdDb.exec("BEGIN IMMEDIATE");
+                     retitle.bind(1, now);
+                     retitle.bindInt(2, edited.rowid);
+                     run(retitle, {});
+                     cdDb.exec("COMMIT");
+                     write(musicaDb, retitleSongs, {edited.artist.toStdString(), before, now});
+                 });
+             }},
+            {kCdWindowFigures[4], 100, [&] { goTo(listed); },
+             [&] {
+                 // The window has been opened anew by the first figure: its controls are found
+                 // each time.
+                 auto* pages = qobject_cast<QTabWidget*>(control("PageControl1"));
+                 auto* list = qobject_cast<QListWidget*>(control("ListBox1"));
+                 const double ms = timeMs([&] {
+                     pages->setCurrentIndex(1);
+                     QCoreApplication::processEvents(QEventLoop::AllEvents);
+                     tables::commitAll();
+                 });
+                 if (list->count() != 20)
+                     failWith(QStringLiteral("the song page listed %1 songs, not 20")
+                                  .arg(list->count()));
+                 pages->setCurrentIndex(0);
+                 QCoreApplication::processEvents(QEventLoop::AllEvents);
+                 return ms;
+             },
+             [&] {
+                 return timeMs([&] {
+                     run(songs, {listed.artist.toStdString(), listed.title.toStdString()});
+                 });
+             }},
+        };
+
+        figures::Goals goals;
+        for (const Figure& figure : table) {
+            if (!wanted(figure.name)) continue;
+            if (figure.setUp) figure.setUp();
+            goals.check(QLatin1String(figure.name),
+                        figures::measure(QLatin1String(figure.name), std::max(options_.reps, 5) * 2,
+                                         false, figure.ours, figure.baseline),
+                        figure.goalMs);
+        }
+        if (edits > 0 && songsTitled(edited) != 12)
+            note(QStringLiteral("the song-title cascade left %1 of the 12 songs with the CD's title")
+                     .arg(songsTitled(edited)));
+        if (watcher_.unexpected() > unexpectedBefore)
+            failWith(QStringLiteral("the CD window showed a box"));
+        goals.print("CD window, goals (save with the cascade under 50 ms, the others under 100 ms)");
     }
-    std::printf(
-        "CD window, goals (save with the cascade under 50 ms, the others under 100 ms): %s\n",
-        missed.isEmpty()
-            ? "all met"
-            : qPrintable(QStringLiteral("missed: ") + missed.join(QStringLiteral("; "))));
-    std::fflush(stdout);
     removeCopy(oursDir);
     removeCopy(baselineDir);
 }
 
-void usage() {
-    std::fprintf(
-        stderr,
-        "usage: sonorelo-appbench [--reps N] [--index-reps N] [--only TEXT] [--scratch DIR] DIR\n"
-        "  DIR      a collection written by sonorelo-generate (left unchanged)\n"
-        "  --reps   rounds of the start-up and artist window figures, the median printed\n"
-        "           (default 5)\n"
-        "  --index-reps  rounds of the index rebuild figure (default 1)\n"
-        "  --only   run only the figures whose name contains TEXT\n"
-        "  --scratch  where the copies go (default: beside DIR)\n");
-}
+const char kUsage[] =
+    "usage: sonorelo-appbench [--reps N] [--index-reps N] [--only TEXT] [--scratch DIR] DIR\n"
+    "  DIR      a collection written by sonorelo-generate (left unchanged)\n"
+    "  --reps   rounds of the start-up and artist window figures, the median printed\n"
+    "           (default 5)\n"
+    "  --index-reps  rounds of the index rebuild figure (default 1)\n"
+    "  --only   run only the figures whose name contains TEXT\n"
+    "  --scratch  where the copies go (default: beside DIR)\n";
 
 // Qt's message handler, less one warning the off-screen platform gives for every child window.
 QtMessageHandler qtHandler = nullptr;
@@ -907,42 +740,12 @@ int main(int argc, char** argv) {
     qtHandler = qInstallMessageHandler(filterMessages);
     const Clock::time_point begin = Clock::now();
     common::Application app(argc, argv);
-    Options options;
-    options.applicationMs = msSince(begin);
-    QString dirName;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const auto number = [&](int& into) {
-            bool ok = false;
-            into = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
-            return ok && into > 0;
-        };
-        if (arg == QLatin1String("--reps")) {
-            if (!number(options.reps)) return usage(), 2;
-        } else if (arg == QLatin1String("--index-reps")) {
-            if (!number(options.indexReps)) return usage(), 2;
-        } else if (arg == QLatin1String("--only") && i + 1 < args.size()) {
-            options.only = args[++i];
-        } else if (arg == QLatin1String("--scratch") && i + 1 < args.size()) {
-            options.scratchParent = args[++i];
-        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            usage();
-            return 0;
-        } else if (!arg.startsWith(QLatin1Char('-')) && dirName.isEmpty()) {
-            dirName = arg;
-        } else {
-            usage();
-            return 2;
-        }
-    }
-    if (dirName.isEmpty()) {
-        usage();
-        return 2;
-    }
-    options.collection = QDir(QFileInfo(dirName).absoluteFilePath());
+    const double applicationMs = msSince(begin);
+    benchrun::Options options;
+    if (const auto status = benchrun::parse(QCoreApplication::arguments(), options, kUsage))
+        return *status;
     try {
-        Bench(std::move(options)).run();
+        Bench(options, applicationMs).run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sonorelo-appbench: %s\n", error.what());
         return 1;

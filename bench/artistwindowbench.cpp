@@ -6,11 +6,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -33,7 +32,6 @@ namespace artistwindowbench {
 namespace {
 
 using figures::Clock;
-using figures::median;
 using figures::msSince;
 using figures::note;
 
@@ -87,24 +85,14 @@ std::vector<Artist> artistsByCascadeSize(const QDir& dir) {
 }
 
 // Watches the whole application for when the artist field is painted and when the question
-// "Confirma exclusão?" is answered (its box hidden); answers that question with OK from a timer.
-// Any other box is something the program reported, and voids the figures.
+// "Confirma exclusão?" is answered (its box hidden); the run's box answerer answers it.
 class Watcher : public QObject {
   public:
-    Watcher() {
-        qApp->installEventFilter(this);
-        timer_.setInterval(2);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
-        timer_.start();
-    }
+    Watcher() { qApp->installEventFilter(this); }
     ~Watcher() override { qApp->removeEventFilter(this); }
 
     bool fieldPainted = false;
     std::optional<Clock::time_point> answered;
-
-    void checkNoBox() const {
-        if (unexpected_) failWith(QStringLiteral("the program showed a box"));
-    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -115,23 +103,6 @@ class Watcher : public QObject {
             answered = Clock::now();
         return false;
     }
-
-  private:
-    void poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == last_) return;
-        last_ = box;
-        if (box->objectName() != QLatin1String("Confirma")) {
-            ++unexpected_;
-            note(QStringLiteral("the program showed a box: %1: %2")
-                     .arg(box->windowTitle(), box->text()));
-        }
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-
-    QTimer timer_;
-    QPointer<QMessageBox> last_;
-    int unexpected_ = 0;
 };
 
 // The artist window of the running program, driven by its controls' names.
@@ -260,11 +231,6 @@ class Baseline {
     std::map<std::string, std::unique_ptr<rawsql::Db>> dbs_;
 };
 
-void reportFigure(const QString& name, const std::vector<double>& ours,
-                  const std::vector<double>& baseline) {
-    figures::report(name.toUtf8().constData(), median(ours), median(baseline));
-}
-
 QString countRange(const std::vector<Artist>& artists, int Artist::*counter) {
     int low = artists.front().*counter, high = low;
     for (const Artist& artist : artists) {
@@ -276,7 +242,7 @@ QString countRange(const std::vector<Artist>& artists, int Artist::*counter) {
 
 }  // namespace
 
-void run(const QDir& ours, const QDir& baselineDir, int reps) {
+void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram::Boxes& boxes) {
     const std::vector<Artist> candidates = artistsByCascadeSize(ours);
     if (int(candidates.size()) < reps + 1)
         failWith(QStringLiteral("the collection has too few artists for the cascade figures"));
@@ -294,137 +260,148 @@ void run(const QDir& ours, const QDir& baselineDir, int reps) {
     ProgramIn program(ours);
     Baseline baseline(baselineDir);
     Window window(watcher);
+    const auto timed = [](const std::function<void()>& action) {
+        const Clock::time_point start = Clock::now();
+        action();
+        return msSince(start);
+    };
+    const auto measure = [&](const QString& name, const std::function<double()>& oursMs,
+                             const std::function<double()>& baselineMs) {
+        figures::measure(name, reps, false, oursMs, baselineMs);
+        boxes.checkNone(QStringLiteral("the artist window"));
+    };
 
     // Opening: the first time in this process loads the pictures and fonts and is left out.
-    std::vector<double> oursMs, baselineMs;
     const double firstOpen = window.open();
-    for (int round = 0; round < reps; ++round) {
-        window.close();
-        oursMs.push_back(window.open());
-        const Clock::time_point start = Clock::now();
-        rawsql::Stmt first(baseline.db("Artista"),
-                           "SELECT rowid, Artista FROM Artista ORDER BY Artista COLLATE PTBR, "
-                           "rowid LIMIT 1");
-        if (!first.step()) failWith(QStringLiteral("baseline: no first artist"));
-        (void)first.text(1);
-        baselineMs.push_back(msSince(start));
-    }
+    const char* const firstSql =
+        "SELECT rowid, Artista FROM Artista ORDER BY Artista COLLATE PTBR, rowid LIMIT 1";
+    measure(
+        QStringLiteral("artist window: open (goal 100 ms)"),
+        [&] {
+            window.close();
+            return window.open();
+        },
+        [&] {
+            return timed([&] {
+                rawsql::Stmt first(baseline.db("Artista"), firstSql);
+                if (!first.step()) failWith(QStringLiteral("baseline: no first artist"));
+                (void)first.text(1);
+            });
+        });
     note(QStringLiteral("artist window: the first opening in this process took %1 ms")
              .arg(figures::formatMs(firstOpen)));
-    reportFigure(QStringLiteral("artist window: open (goal 100 ms)"), oursMs, baselineMs);
-    watcher.checkNoBox();
 
     // Moving from the first record on; the baseline steps the same order by its last key.
-    oursMs.clear();
-    baselineMs.clear();
-    {
-        rawsql::Stmt first(baseline.db("Artista"),
-                           "SELECT rowid, Artista FROM Artista ORDER BY Artista COLLATE PTBR, "
-                           "rowid LIMIT 1");
-        first.step();
-        std::int64_t rowid = first.integer(0);
-        std::string key(first.text(1));
-        rawsql::Stmt step(baseline.db("Artista"),
-                          "SELECT rowid, Artista FROM Artista WHERE (Artista, rowid) > "
-                          "(?1 COLLATE PTBR, ?2) ORDER BY Artista COLLATE PTBR, rowid LIMIT 1");
-        for (int round = 0; round < reps; ++round) {
-            oursMs.push_back(window.next());
-            const Clock::time_point start = Clock::now();
-            step.bind(1, key);
-            step.bindInt(2, rowid);
-            if (!step.step()) failWith(QStringLiteral("baseline: no next artist"));
-            rowid = step.integer(0);
-            key = std::string(step.text(1));
-            step.reset();
-            baselineMs.push_back(msSince(start));
-        }
-    }
-    reportFigure(QStringLiteral("artist window: next record with the navigator (goal 100 ms)"),
-                 oursMs, baselineMs);
-    watcher.checkNoBox();
+    rawsql::Stmt first(baseline.db("Artista"), firstSql);
+    first.step();
+    std::int64_t rowid = first.integer(0);
+    std::string key(first.text(1));
+    rawsql::Stmt step(baseline.db("Artista"),
+                      "SELECT rowid, Artista FROM Artista WHERE (Artista, rowid) > "
+                      "(?1 COLLATE PTBR, ?2) ORDER BY Artista COLLATE PTBR, rowid LIMIT 1");
+    measure(
+        QStringLiteral("artist window: next record with the navigator (goal 100 ms)"),
+        [&] { return window.next(); },
+        [&] {
+            return timed([&] {
+                step.bind(1, key);
+                step.bindInt(2, rowid);
+                if (!step.step()) failWith(QStringLiteral("baseline: no next artist"));
+                rowid = step.integer(0);
+                key = std::string(step.text(1));
+                step.reset();
+            });
+        });
 
     // Saving an inserted artist, typed in first.
-    oursMs.clear();
-    baselineMs.clear();
-    for (int round = 0; round < reps; ++round) {
-        const QString name = QStringLiteral("Artista de medida %1").arg(round + 1);
-        window.press("BitBtn5");
-        window.type(name);
-        oursMs.push_back(window.pressAndCommit("BitBtn7"));
-        const Clock::time_point start = Clock::now();
-        baseline.inTransaction("Artista",
-                               QStringLiteral("INSERT INTO Artista (Artista) VALUES (?1)"), {name});
-        baselineMs.push_back(msSince(start));
-    }
-    if (DataModule1->Artista->State() != tables::TableState::Browse)
-        failWith(QStringLiteral("after Gravar the table Artista is not browsing"));
-    reportFigure(QStringLiteral("artist window: save an inserted artist (goal 100 ms)"), oursMs,
-                 baselineMs);
-    watcher.checkNoBox();
+    int inserted = 0, baselineInserted = 0;
+    const auto newName = [](int n) { return QStringLiteral("Artista de medida %1").arg(n); };
+    measure(
+        QStringLiteral("artist window: save an inserted artist (goal 100 ms)"),
+        [&] {
+            window.press("BitBtn5");
+            window.type(newName(++inserted));
+            const double ms = window.pressAndCommit("BitBtn7");
+            if (DataModule1->Artista->State() != tables::TableState::Browse)
+                failWith(QStringLiteral("after Gravar the table Artista is not browsing"));
+            return ms;
+        },
+        [&] {
+            return timed([&] {
+                baseline.inTransaction("Artista",
+                                       QStringLiteral("INSERT INTO Artista (Artista) VALUES (?1)"),
+                                       {newName(++baselineInserted)});
+            });
+        });
 
     // The rename cascade, back and forth between two names.
-    oursMs.clear();
-    baselineMs.clear();
     const QString otherName = renamed.name.left(30) + QStringLiteral(" (novo)");
-    for (int round = 0; round < reps; ++round) {
-        const QString from = round % 2 ? otherName : renamed.name;
-        const QString to = round % 2 ? renamed.name : otherName;
-        Window::select(from);
-        window.press("BitBtn2");
-        window.type(to);
-        oursMs.push_back(window.pressAndCommit("BitBtn7"));
-        if (!cdsOf(to) || cdsOf(from))
-            failWith(QStringLiteral("the rename did not reach the CDs of ") + from);
-        const std::int64_t rowid = baseline.artistRowid(from);
-        const Clock::time_point start = Clock::now();
-        baseline.inTransaction("Artista",
-                               QStringLiteral("UPDATE Artista SET Artista = ?1 WHERE rowid = ?2"),
-                               {to}, rowid);
-        baseline.inTransaction(
-            "CD", QStringLiteral("UPDATE CD SET Artista = ?1 WHERE Artista = ?2 COLLATE PTBR"),
-            {to, from});
-        baseline.inTransaction(
-            "Musica",
-            QStringLiteral("UPDATE Musica SET Artista = ?1 WHERE Artista = ?2 COLLATE PTBR"),
-            {to, from});
-        baselineMs.push_back(msSince(start));
-    }
-    reportFigure(QStringLiteral("artist window: rename cascade of %1 CDs and %2 songs (goal 50 ms)")
-                     .arg(renamed.cds)
-                     .arg(renamed.songs),
-                 oursMs, baselineMs);
-    watcher.checkNoBox();
+    int renames = 0, baselineRenames = 0;
+    measure(
+        QStringLiteral("artist window: rename cascade of %1 CDs and %2 songs (goal 50 ms)")
+            .arg(renamed.cds)
+            .arg(renamed.songs),
+        [&] {
+            const QString from = renames % 2 ? otherName : renamed.name;
+            const QString to = renames++ % 2 ? renamed.name : otherName;
+            Window::select(from);
+            window.press("BitBtn2");
+            window.type(to);
+            const double ms = window.pressAndCommit("BitBtn7");
+            if (!cdsOf(to) || cdsOf(from))
+                failWith(QStringLiteral("the rename did not reach the CDs of ") + from);
+            return ms;
+        },
+        [&] {
+            const QString from = baselineRenames % 2 ? otherName : renamed.name;
+            const QString to = baselineRenames++ % 2 ? renamed.name : otherName;
+            const std::int64_t artist = baseline.artistRowid(from);
+            return timed([&] {
+                baseline.inTransaction(
+                    "Artista", QStringLiteral("UPDATE Artista SET Artista = ?1 WHERE rowid = ?2"),
+                    {to}, artist);
+                for (const char* table : {"CD", "Musica"})
+                    baseline.inTransaction(
+                        table,
+                        QStringLiteral("UPDATE %1 SET Artista = ?1 WHERE Artista = ?2 COLLATE PTBR")
+                            .arg(QLatin1String(table)),
+                        {to, from});
+            });
+        });
 
     // The delete cascade, of a different artist of about the same size each round, timed from
     // the answer to the question.
-    oursMs.clear();
-    baselineMs.clear();
-    for (const Artist& artist : deleted) {
-        Window::select(artist.name);
-        watcher.answered.reset();
-        window.press("BitBtn6");
-        tables::commitscheduler::commitAll();
-        const Clock::time_point end = Clock::now();
-        if (!watcher.answered) failWith(QStringLiteral("Apagar asked nothing"));
-        oursMs.push_back(
-            std::chrono::duration<double, std::milli>(end - *watcher.answered).count());
-        if (cdsOf(artist.name))
-            failWith(QStringLiteral("the CDs of %1 are still there").arg(artist.name));
-        const std::int64_t rowid = baseline.artistRowid(artist.name);
-        const Clock::time_point start = Clock::now();
-        baseline.inTransaction("Artista", QStringLiteral("DELETE FROM Artista WHERE rowid = ?1"),
-                               {}, rowid);
-        baseline.inTransaction(
-            "CD", QStringLiteral("DELETE FROM CD WHERE Artista = ?1 COLLATE PTBR"), {artist.name});
-        baseline.inTransaction("Musica",
-                               QStringLiteral("DELETE FROM Musica WHERE Artista = ?1 COLLATE PTBR"),
-                               {artist.name});
-        baselineMs.push_back(msSince(start));
-    }
-    reportFigure(QStringLiteral("artist window: delete cascade of %1 CDs and %2 songs (goal 50 ms)")
-                     .arg(countRange(deleted, &Artist::cds), countRange(deleted, &Artist::songs)),
-                 oursMs, baselineMs);
-    watcher.checkNoBox();
+    size_t deletes = 0, baselineDeletes = 0;
+    measure(
+        QStringLiteral("artist window: delete cascade of %1 CDs and %2 songs (goal 50 ms)")
+            .arg(countRange(deleted, &Artist::cds), countRange(deleted, &Artist::songs)),
+        [&] {
+            const Artist& artist = deleted[deletes++];
+            Window::select(artist.name);
+            watcher.answered.reset();
+            window.press("BitBtn6");
+            tables::commitscheduler::commitAll();
+            const Clock::time_point end = Clock::now();
+            if (!watcher.answered) failWith(QStringLiteral("Apagar asked nothing"));
+            if (cdsOf(artist.name))
+                failWith(QStringLiteral("the CDs of %1 are still there").arg(artist.name));
+            return std::chrono::duration<double, std::milli>(end - *watcher.answered).count();
+        },
+        [&] {
+            const Artist& artist = deleted[baselineDeletes++];
+            const std::int64_t artistRowid = baseline.artistRowid(artist.name);
+            return timed([&] {
+                baseline.inTransaction("Artista",
+                                       QStringLiteral("DELETE FROM Artista WHERE rowid = ?1"), {},
+                                       artistRowid);
+                for (const char* table : {"CD", "Musica"})
+                    baseline.inTransaction(
+                        table,
+                        QStringLiteral("DELETE FROM %1 WHERE Artista = ?1 COLLATE PTBR")
+                            .arg(QLatin1String(table)),
+                        {artist.name});
+            });
+        });
 }
 
 }  // namespace artistwindowbench

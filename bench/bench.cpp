@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/benchrun.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/names.h"
@@ -97,29 +98,15 @@ size_t readRow(const rawsql::Stmt& statement) {
     return bytes;
 }
 
-struct Options {
-    QDir collection;
-    QString scratchParent;
-    int reps = 5;
-    int indexReps = 3;
-    QString only;
-};
-
 class Bench {
   public:
-    explicit Bench(Options options) : options_(std::move(options)) {}
+    explicit Bench(const benchrun::Options& options) : options_(options) {}
 
     void run();
 
   private:
-    bool wanted(const char* name) const {
-        return options_.only.isEmpty() ||
-               QString::fromLatin1(name).contains(options_.only, Qt::CaseInsensitive);
-    }
-    // Runs ours and the baseline alternately, the first round unmeasured when `warmUp`.
-    void alternate(const char* name, int reps, bool warmUp, const std::function<double()>& ours,
-                   const std::function<double()>& baseline);
-    QDir scratch(const QString& name);
+    bool wanted(const char* name) const { return options_.wanted(name); }
+    QDir scratch(const QString& name) { return scratch_.folder(name); }
     void pickKeys();
 
     void openFourTables();
@@ -130,40 +117,12 @@ class Bench {
     void recordCount();
     void addIndexes();
 
-    Options options_;
-    std::unique_ptr<QTemporaryDir> scratch_;
+    const benchrun::Options& options_;
+    benchrun::Scratch scratch_{options_, "sonorelo-bench"};
     names::Rng rng_{kRngStart};
     std::vector<QStringList> cdKeys_, cdWarmUp_;
     std::vector<QStringList> songKeys_, songWarmUp_;
 };
-
-void Bench::alternate(const char* name, int reps, bool warmUp, const std::function<double()>& ours,
-                      const std::function<double()>& baseline) {
-    std::vector<double> oursMs, baselineMs;
-    for (int round = warmUp ? -1 : 0; round < reps; ++round) {
-        const double o = ours();
-        const double b = baseline();
-        if (round < 0) continue;
-        oursMs.push_back(o);
-        baselineMs.push_back(b);
-    }
-    report(name, median(oursMs), median(baselineMs));
-}
-
-QDir Bench::scratch(const QString& name) {
-    if (!scratch_) {
-        const QString parent = options_.scratchParent.isEmpty()
-                                   ? QFileInfo(options_.collection.absolutePath()).absolutePath()
-                                   : options_.scratchParent;
-        scratch_ =
-            std::make_unique<QTemporaryDir>(parent + QStringLiteral("/sonorelo-bench-XXXXXX"));
-        if (!scratch_->isValid())
-            throw std::runtime_error("cannot make a scratch folder in " + parent.toStdString());
-    }
-    QDir dir(scratch_->path());
-    if (!dir.mkpath(name)) throw std::runtime_error("cannot make " + name.toStdString());
-    return QDir(dir.absoluteFilePath(name));
-}
 
 // Existing keys, taken from random rows of the collection.
 void Bench::pickKeys() {
@@ -198,11 +157,6 @@ void Bench::pickKeys() {
 }
 
 void Bench::run() {
-    const QStringList present = collectionfiles::presentTableFiles(options_.collection);
-    if (present.size() != int(catalogue::tableEntries().size()))
-        throw std::runtime_error(options_.collection.absolutePath().toStdString() +
-                                 " does not hold the four table files; make it with "
-                                 "sonorelo-generate");
     pickKeys();
     if (wanted("open four tables")) openFourTables();
     if (wanted("walk CDs in ititulo order reading two fields")) walkByTitle();
@@ -239,7 +193,7 @@ void Bench::openFourTables() {
         }
         return msSince(start);
     };
-    alternate("open four tables", options_.reps * 2, true, ours, baseline);
+    figures::measure("open four tables", options_.reps * 2, true, ours, baseline);
 }
 
 void Bench::walkByTitle() {
@@ -283,7 +237,7 @@ void Bench::walkByTitle() {
         baselineRows = characters > 0 ? rows : 0;
         return ms;
     };
-    alternate("walk CDs in ititulo order reading two fields", options_.reps, true, ours, baseline);
+    figures::measure("walk CDs in ititulo order reading two fields", options_.reps, true, ours, baseline);
     if (oursRows != baselineRows)
         note(QStringLiteral("walk: ours visited %1 CDs, the baseline %2")
                  .arg(oursRows)
@@ -412,7 +366,7 @@ void Bench::appendAndPost() {
         db->exec("COMMIT");
         return msSince(start);
     };
-    alternate("append and post 1000 records", options_.reps, true, ours, baseline);
+    figures::measure("append and post 1000 records", options_.reps, true, ours, baseline);
 }
 
 void Bench::recordCount() {
@@ -451,31 +405,6 @@ void Bench::recordCount() {
         note(QStringLiteral("RecordCount: ours %1, baseline %2").arg(oursCount).arg(baselineCount));
 }
 
-// Drops the fourteen indexes of the copy in `dir`.
-void dropIndexes(const QDir& dir) {
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        rawsql::Db db(collectionfiles::tablePath(dir, table));
-        for (const catalogue::IndexEntry& index : catalogue::indexEntries())
-            if (index.table == table.name)
-                db.exec(QStringLiteral("DROP INDEX IF EXISTS ") +
-                        tables::quotedIdentifier(index.name));
-    }
-}
-
-// The CREATE INDEX statements of a folder's files, index by index.
-std::map<QString, QString> indexSql(const QDir& dir) {
-    std::map<QString, QString> result;
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        rawsql::Db db(collectionfiles::tablePath(dir, table));
-        rawsql::Stmt list(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index'");
-        while (list.step())
-            result[table.name + QLatin1Char('.') +
-                   QString::fromUtf8(list.text(0).data(), qsizetype(list.text(0).size()))] =
-                QString::fromUtf8(list.text(1).data(), qsizetype(list.text(1).size()));
-    }
-    return result;
-}
-
 void Bench::addIndexes() {
     const QDir oursDir = scratch(QStringLiteral("index-ours"));
     const QDir baselineDir = scratch(QStringLiteral("index-baseline"));
@@ -483,7 +412,7 @@ void Bench::addIndexes() {
     collectionfiles::copyTableFiles(options_.collection, baselineDir);
 
     const auto ours = [&] {
-        dropIndexes(oursDir);
+        benchrun::dropIndexes(oursDir);
         InFolder folder(oursDir);
         std::map<QString, std::unique_ptr<tables::Table>> objects;
         for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
@@ -498,7 +427,7 @@ void Bench::addIndexes() {
         return msSince(start);
     };
     const auto baseline = [&] {
-        dropIndexes(baselineDir);
+        benchrun::dropIndexes(baselineDir);
         std::map<QString, std::unique_ptr<rawsql::Db>> dbs;
         for (const catalogue::TableEntry& table : catalogue::tableEntries())
             dbs[table.name] = openBaseline(baselineDir, table);
@@ -519,63 +448,31 @@ void Bench::addIndexes() {
             if (begun[table]) db->exec("COMMIT");
         return msSince(start);
     };
-    alternate("AddIndex fourteen indexes", options_.indexReps, false, ours, baseline);
-    if (indexSql(oursDir) != indexSql(baselineDir))
+    figures::measure("AddIndex fourteen indexes", options_.indexReps, false, ours, baseline);
+    if (benchrun::indexSql(oursDir) != benchrun::indexSql(baselineDir))
         note(QStringLiteral(
             "AddIndex: the engine's indexes differ from the baseline's CREATE INDEX"));
 }
 
-void usage() {
-    std::fprintf(
-        stderr,
-        "usage: sonorelo-bench [--reps N] [--index-reps N] [--only TEXT] [--scratch DIR] DIR\n"
-        "  DIR      a collection written by sonorelo-generate (left unchanged)\n"
-        "  --reps   rounds of each cheap figure, the median printed (default 5)\n"
-        "  --index-reps  rounds of the AddIndex figure (default 3)\n"
-        "  --only   run only the figures whose name contains TEXT\n"
-        "  --scratch  where the copies for the figures that write go (default: beside DIR)\n");
-}
+const char kUsage[] =
+    "usage: sonorelo-bench [--reps N] [--index-reps N] [--only TEXT] [--scratch DIR] DIR\n"
+    "  DIR      a collection written by sonorelo-generate (left unchanged)\n"
+    "  --reps   rounds of each cheap figure, the median printed (default 5)\n"
+    "  --index-reps  rounds of the AddIndex figure (default 3)\n"
+    "  --only   run only the figures whose name contains TEXT\n"
+    "  --scratch  where the copies for the figures that write go (default: beside DIR)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    Options options;
-    QString dirName;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const auto number = [&](int& into) {
-            bool ok = false;
-            into = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
-            return ok && into > 0;
-        };
-        if (arg == QLatin1String("--reps")) {
-            if (!number(options.reps)) return usage(), 2;
-        } else if (arg == QLatin1String("--index-reps")) {
-            if (!number(options.indexReps)) return usage(), 2;
-        } else if (arg == QLatin1String("--only") && i + 1 < args.size()) {
-            options.only = args[++i];
-        } else if (arg == QLatin1String("--scratch") && i + 1 < args.size()) {
-            options.scratchParent = args[++i];
-        } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            usage();
-            return 0;
-        } else if (!arg.startsWith(QLatin1Char('-')) && dirName.isEmpty()) {
-            dirName = arg;
-        } else {
-            usage();
-            return 2;
-        }
-    }
-    if (dirName.isEmpty()) {
-        usage();
-        return 2;
-    }
-    options.collection = QDir(QFileInfo(dirName).absoluteFilePath());
+    benchrun::Options options;
+    options.indexReps = 3;
+    if (const auto status = benchrun::parse(QCoreApplication::arguments(), options, kUsage))
+        return *status;
     tables::ShortDateFormat::setProgramFormat(tables::ShortDateFormat{});
     try {
-        Bench(std::move(options)).run();
+        Bench(options).run();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sonorelo-bench: %s\n", error.what());
         return 1;

@@ -1,23 +1,23 @@
 #pragma once
 
 // What the window benchmarks share: failing a run, the program started in a collection folder,
-// and the baseline's connections.
-#include <QCoreApplication>
+// its boxes answered, and the baseline's connections.
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
-#include <QtTest/QTest>
+#include <QMessageBox>
+#include <cstdio>
 #include <map>
 #include <memory>
-#include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include "app/formprincipal.h"
-#include "app/program.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
 #include "data/catalogue.h"
+#include "tests/support/programdriver.h"
 
 namespace benchprogram {
 
@@ -30,29 +30,47 @@ inline QString textOf(const rawsql::Stmt& statement, int column) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// The program started in a folder, as main() starts it, and shut down when this goes.
-class ProgramIn {
+// The program started in a collection folder as the tests start it (frame shown and painted),
+// shut down when this goes; a window opened at start-up means the indexes are missing.
+class ProgramIn : public programdriver::DrivenProgram {
   public:
-    explicit ProgramIn(const QDir& dir) : saved_(QDir::currentPath()) {
-        if (!QDir::setCurrent(dir.absolutePath()))
-            failWith(QStringLiteral("cannot enter ") + dir.absolutePath());
-        Program::initialize();
-        Program::showMainForm();
-        if (!QTest::qWaitForWindowExposed(FormPrincipal))
-            failWith(QStringLiteral("the main frame was never shown"));
+    explicit ProgramIn(const QDir& dir) : DrivenProgram(dir.absolutePath()) {
         if (!FormPrincipal->mdiArea()->subWindowList().isEmpty())
-            failWith(QStringLiteral("start-up opened a window: are the indexes missing?"));
+            failWith(QStringLiteral("start-up in %1 opened a window: are the indexes missing?")
+                         .arg(dir.absolutePath()));
     }
-    ~ProgramIn() {
-        Program::shutdown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QDir::setCurrent(saved_);
+};
+
+// Answers every modal box with Enter, as a user pressing OK. The confirmation is expected; any
+// other box is something the program reported: it is written out and counted, and the figure
+// is void.
+class Boxes {
+  public:
+    Boxes()
+        : answerer_([this](QMessageBox* box) {
+              if (box->objectName() == QLatin1String("Confirma")) {
+                  confirmed_ = figures::Clock::now();
+              } else {
+                  ++unexpected_;
+                  figures::note(QStringLiteral("the program showed a box: %1: %2")
+                                    .arg(box->windowTitle(), box->text()));
+              }
+              BoxAnswerer::pressEnter()(box);
+          }) {}
+
+    // When the last confirmation was answered.
+    std::optional<figures::Clock::time_point> confirmed() const { return confirmed_; }
+    void forgetConfirmation() { confirmed_.reset(); }
+    int unexpected() const { return unexpected_; }
+    // Fails the run when any box but a confirmation has been shown so far.
+    void checkNone(const QString& where) const {
+        if (unexpected_) failWith(where + QStringLiteral(" showed a box"));
     }
-    ProgramIn(const ProgramIn&) = delete;
-    ProgramIn& operator=(const ProgramIn&) = delete;
 
   private:
-    QString saved_;
+    std::optional<figures::Clock::time_point> confirmed_;
+    int unexpected_ = 0;
+    BoxAnswerer answerer_;
 };
 
 // The baseline connections as the engine opens them: the collation, the same pragmas, the

@@ -387,20 +387,14 @@ void run(const QDir& ours, const QDir& baseline, int reps,
     measureOurs(ours, names, reps, oursTimes);
     measureBaseline(baseline, names, reps, baselineTimes);
 
-    QStringList missed;
+    figures::Goals goals;
     for (int i = 0; i < Figures; ++i) {
         if (!wanted(kFigures[i].name) || oursTimes[i].empty()) continue;
         const double ms = median(oursTimes[i]);
         figures::report(kFigures[i].name, ms, median(baselineTimes[i]));
-        if (kFigures[i].goalMs > 0 && ms > kFigures[i].goalMs)
-            missed << QStringLiteral("%1 (%2 ms, goal %3 ms)")
-                          .arg(QLatin1String(kFigures[i].name), figures::formatMs(ms))
-                          .arg(kFigures[i].goalMs);
+        goals.check(QLatin1String(kFigures[i].name), ms, kFigures[i].goalMs);
     }
-    std::printf("loans and search, goals (a pick 10 ms, a search 20 ms, the others 100 ms): %s\n",
-                missed.isEmpty() ? "all met"
-                                 : qPrintable(QStringLiteral("missed: ") + missed.join(QStringLiteral("; "))));
-    std::fflush(stdout);
+    goals.print("loans and search, goals (a pick 10 ms, a search 20 ms, the others 100 ms)");
 }
 
 }  // namespace loanwindowsbench

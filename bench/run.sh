@@ -7,7 +7,8 @@
 # reinitialise, the register windows) on it, one line each:
 #   NAME: ours X ms, baseline Y ms, ratio Z
 # and the program's absolute start-up time and peak resident memory. The options go to both.
-# Builds nothing: build first with `cmake --preset default && cmake --build build`.
+# Builds nothing: build first with `cmake --preset default && cmake --build build`. The programs
+# are taken from build/bin, or from the folder SONORELO_BIN names (another build's).
 # SCALE=0.01 bench/run.sh /tmp/small makes and measures a collection a hundredth the size.
 #
 # Expected runtime on the build machine (2 cores) at full size: about 10 s to write the
@@ -18,7 +19,7 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin="$root/build/bin"
+bin=${SONORELO_BIN:-"$root/build/bin"}
 dir=${1:-"$root/build/bench-collection"}
 [ $# -gt 0 ] && shift
 

@@ -18,12 +18,14 @@
 # removed.
 #
 # Builds nothing: cmake --build build --target sonorelo-tables sonorelo-soakchild sonorelo-soakcheck
+# The programs are taken from build/bin and the runs made in build/soak, or in the folders that
+# SONORELO_BIN and SONORELO_SOAK_DIR name (another build's).
 # Runtime: about a second per run (N = 200 takes some three to four minutes on the 2-core
 # build machine).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-bin="$root/build/bin"
+bin=${SONORELO_BIN:-"$root/build/bin"}
 
 case ${1:-} in
     '' | *[!0-9]*)
@@ -41,7 +43,7 @@ for tool in sonorelo-tables sonorelo-soakchild sonorelo-soakcheck; do
     fi
 done
 
-work="$root/build/soak"
+work=${SONORELO_SOAK_DIR:-"$root/build/soak"}
 mkdir -p "$work"
 rm -f "$work/torn.log"
 

@@ -8,18 +8,13 @@
 #include "data/datamodule.h"
 #include "support/boxes.h"
 #include "support/collectionfolder.h"
+#include "support/programdriver.h"
 
 // Runs the program in a scratch collection folder for one test; shuts it down afterwards.
+// With `show`, the frame is on the screen and painted (its start-up check run) once this is made.
 class RunningProgram {
 public:
-    explicit RunningProgram(bool show = true) {
-        Program::initialize();
-        if (show) {
-            Program::showMainForm();
-            QTest::qWait(20);
-        }
-    }
-    ~RunningProgram() { Program::shutdown(); }
+    explicit RunningProgram(bool show = true) : program_(QString(), show) {}
 
     static QList<QMdiSubWindow*> children() { return FormPrincipal->mdiArea()->subWindowList(); }
 
@@ -27,6 +22,9 @@ public:
     static Form* child() {
         return FormPrincipal->mdiArea()->findChild<Form*>();
     }
+
+private:
+    programdriver::DrivenProgram program_;
 };
 
 // Adds one record to a table of the data module, with field values by name.

@@ -1,0 +1,104 @@
+#include "benchrun.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <stdexcept>
+
+#include "bench/collectionfiles.h"
+#include "bench/rawsqlite.h"
+#include "data/catalogue.h"
+#include "platform/tables/statement.h"
+
+namespace benchrun {
+
+std::optional<int> parse(const QStringList& args, Options& options, const char* usage) {
+    QString dirName;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const auto number = [&](int& into) {
+            bool ok = false;
+            into = i + 1 < args.size() ? args[++i].toInt(&ok) : 0;
+            return ok && into > 0;
+        };
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            std::fputs(usage, stderr);
+            return 0;
+        }
+        bool ok = true;
+        if (arg == QLatin1String("--reps"))
+            ok = number(options.reps);
+        else if (arg == QLatin1String("--index-reps"))
+            ok = number(options.indexReps);
+        else if (arg == QLatin1String("--only") && i + 1 < args.size())
+            options.only = args[++i];
+        else if (arg == QLatin1String("--scratch") && i + 1 < args.size())
+            options.scratchParent = args[++i];
+        else if (!arg.startsWith(QLatin1Char('-')) && dirName.isEmpty())
+            dirName = arg;
+        else
+            ok = false;
+        if (!ok) {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    if (dirName.isEmpty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    options.collection = QDir(QFileInfo(dirName).absoluteFilePath());
+    if (collectionfiles::presentTableFiles(options.collection).size() !=
+        qsizetype(catalogue::tableEntries().size())) {
+        std::fprintf(stderr, "%s does not hold the four table files; make it with sonorelo-generate\n",
+                     qPrintable(options.collection.absolutePath()));
+        return 1;
+    }
+    return std::nullopt;
+}
+
+QDir Scratch::folder(const QString& name) {
+    if (!dir_) {
+        const QString parent = options_.scratchParent.isEmpty()
+                                   ? QFileInfo(options_.collection.absolutePath()).absolutePath()
+                                   : options_.scratchParent;
+        dir_ = std::make_unique<QTemporaryDir>(parent + QLatin1Char('/') +
+                                               QLatin1String(prefix_) + QStringLiteral("-XXXXXX"));
+        if (!dir_->isValid())
+            throw std::runtime_error("cannot make a scratch folder in " + parent.toStdString());
+    }
+    QDir dir(dir_->path());
+    if (!dir.mkpath(name)) throw std::runtime_error("cannot make " + name.toStdString());
+    return QDir(dir.absoluteFilePath(name));
+}
+
+QDir Scratch::copyOfCollection(const QString& name) {
+    const QDir dir = folder(name);
+    collectionfiles::copyTableFiles(options_.collection, dir);
+    return dir;
+}
+
+void dropIndexes(const QDir& dir) {
+    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
+        rawsql::Db db(collectionfiles::tablePath(dir, table));
+        db.programPragmas();
+        for (const catalogue::IndexEntry& index : catalogue::indexEntries())
+            if (index.table == table.name)
+                db.exec(QStringLiteral("DROP INDEX IF EXISTS ") +
+                        tables::quotedIdentifier(index.name));
+    }
+}
+
+std::map<QString, QString> indexSql(const QDir& dir) {
+    std::map<QString, QString> result;
+    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
+        rawsql::Db db(collectionfiles::tablePath(dir, table));
+        rawsql::Stmt list(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index'");
+        while (list.step())
+            result[table.name + QLatin1Char('.') +
+                   QString::fromUtf8(list.text(0).data(), qsizetype(list.text(0).size()))] =
+                QString::fromUtf8(list.text(1).data(), qsizetype(list.text(1).size()));
+    }
+    return result;
+}
+
+}  // namespace benchrun
