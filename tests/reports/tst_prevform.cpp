@@ -151,7 +151,7 @@ void PrevFormTest::fitFormulas() {
     withPreview(FormPrincipal->CD2, [&](Preview& v) {
         v.window->setWindowState(Qt::WindowNoState);
         v.window->resize(700, 500);
-        QTest::qWait(20);
+        QVERIFY(loopCameRound());
         const QSize area = v.preview()->viewport()->size();
         const QSize paper = v.preview()->paperSize();
         const int byWidth = int(std::nearbyint(double(area.width()) / paper.width() * 98));
@@ -167,7 +167,7 @@ void PrevFormTest::fitFormulas() {
         expected << std::min(byWidth, byHeight) + 10;
         // Too small an area: the box shows 10, and so does the preview.
         v.window->resize(120, 90);
-        QTest::qWait(20);
+        QVERIFY(loopCameRound());
         v.click("BitBtn3");
         seen << v.zoomBox()->value() << v.preview()->zoom();
         expected << 10 << 10;
@@ -186,7 +186,7 @@ void PrevFormTest::printWithoutPrinterSaysSoAndStaysOpen() {
         QTest::keyClick(v.zoomBox(), Qt::Key_Up);
         v.button("BitBtn1")->setFocus();
         QTest::keyClick(v.button("BitBtn1"), Qt::Key_Return);
-        QTest::qWait(50);
+        QVERIFY(loopCameRound());
         open = v.window->isVisible();
         zoom = v.preview()->zoom();
     });
@@ -247,7 +247,7 @@ void PrevFormTest::pdfIsSavedOutsideTheCollection() {
 void PrevFormTest::nextListingStartsAfresh() {
     Collected p(kCds);
     for (int i = 0; i < 60; ++i)
-        add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
     int songPages = 0;
     QList<int> turned;
     withPreview(FormPrincipal->Msica1, [&](Preview& v) {
@@ -289,7 +289,7 @@ void PrevFormTest::enterInThePageBoxGoesToThePage() {
     QFETCH(int, page);
     Collected p(kCds);
     for (int i = 0; i < 90; ++i)
-        add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
     QList<int> seen;
     QString count;
     int pages = 0;
@@ -350,7 +350,7 @@ void PrevFormTest::loansInTheTableOrderUntilTheReturnWindow() {
 
 void PrevFormTest::songsListingSeesASongJustAdded() {
     Collected p(kCds);
-    add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", "Volta"});
+    addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", "Volta"});
     QStringList lines;
     withPreview(FormPrincipal->Msica1, [&](Preview& v) { lines = v.lines(); });
     QCOMPARE(lines, QStringList({"Relatório de Músicas\tArtista\tTítulo\tMúsica", "Gal\tÍndia\tVolta"}));
@@ -379,15 +379,16 @@ void PrevFormTest::songFileThatCannotOpen() {
     QVERIFY(boxes.texts().contains(QStringLiteral(
         "Musica.DB: o arquivo não foi encontrado na pasta %1.").arg(QDir::currentPath())));
     // The index rebuild of the start, which fails on the missing file, is closed first.
-    QTest::qWait(200);
+    const QString closed = QStringLiteral("Cannot perform this operation on a closed dataset.");
+    QVERIFY(waitUntil([&] { return boxes.texts().contains(closed); }));
     FormPrincipal->mdiArea()->closeAllSubWindows();
-    QTest::qWait(50);
+    QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
     const int atStart = boxes.texts().size();
     QApplication::setActiveWindow(FormPrincipal);
     const bool shown = withPreview(FormPrincipal->Msica1, [](Preview&) {});
     QVERIFY(!shown);
     QVERIFY(waitUntil([&] { return boxes.texts().size() == atStart + 1; }));
-    QCOMPARE(boxes.texts().last(), QStringLiteral("Cannot perform this operation on a closed dataset."));
+    QCOMPARE(boxes.texts().last(), closed);
     // The engine is idle again: the CD listing still previews.
     QVERIFY(withPreview(FormPrincipal->CD2, [](Preview&) {}));
 }
