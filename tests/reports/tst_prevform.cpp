@@ -38,6 +38,13 @@ struct Preview {
                           Qt::LeftButton);
     }
     QStringList lines() const { return preview()->pageText().split(QLatin1Char('\n')); }
+    // Goes to a page as the user does: its number typed into the page box, then Enter.
+    void goTo(int page) const {
+        pageBox()->setFocus();
+        pageBox()->selectAll();
+        QTest::keyClicks(pageBox(), QString::number(page));
+        QTest::keyClick(pageBox(), Qt::Key_Return);
+    }
 };
 
 // Asks for a listing with the frame's command and runs `act` on the preview window once it is
@@ -83,6 +90,8 @@ private slots:
     void nextListingStartsAfresh();
     void enterInThePageBoxGoesToThePage_data();
     void enterInThePageBoxGoesToThePage();
+    void pagesInAnyOrderShowWhatAStraightWalkShows_data();
+    void pagesInAnyOrderShowWhatAStraightWalkShows();
     void listingsLeaveTheTablesAsPrintingWould();
     void loansInTheTableOrderUntilTheReturnWindow();
     void songsListingSeesASongJustAdded();
@@ -312,6 +321,71 @@ void PrevFormTest::enterInThePageBoxGoesToThePage() {
     QCOMPARE(count, QStringLiteral("de %1").arg(pages));
     const int expected = page == 0 ? pages : page == -1 ? 2 : page;
     QCOMPARE(seen, QList<int>({1, expected, expected, 1}));
+}
+
+void PrevFormTest::pagesInAnyOrderShowWhatAStraightWalkShows_data() {
+    QTest::addColumn<QString>("listing");
+    QTest::newRow("CDs") << "CD2";
+    QTest::newRow("loans") << "Retirada2";
+    QTest::newRow("songs") << "Msica1";
+}
+
+// A page reached by turning back or by jumping over pages the preview has not read yet holds
+// what it holds when the pages are read one after another from the first: pages 1, 3, 2, the
+// last and 1 again, against a straight walk of the same listing in a preview of its own. The
+// artists differ in letter case and accents and are stored out of order, so that the listings
+// on the artist index do not follow the order stored.
+void PrevFormTest::pagesInAnyOrderShowWhatAStraightWalkShows() {
+    QFETCH(QString, listing);
+    const QStringList artists = {"Zé", "ana", "Bia", "Ána", "bia", "Élis", "ANA", "caio"};
+    Collection collection;
+    for (int i = 200; i > 0; --i) {
+        const QString artist = artists[i % artists.size()], title = QStringLiteral("Disco %1").arg(i);
+        collection.cds << QStringList{artist, title, "N", QString::number(i)};
+        collection.songs << QStringList{artist, title, QStringLiteral("Faixa %1").arg(i)};
+        collection.loans << QStringList{artist, title, "01/02/24", QStringLiteral("Pessoa %1").arg(i)};
+    }
+    Collected p(collection);
+    QAction* command = FormPrincipal->findChild<QAction*>(listing);
+    QVERIFY(command);
+
+    QStringList walk;  // each page's text, read one after another
+    QVERIFY(withPreview(command, [&](Preview& v) {
+        walk << v.preview()->pageText();
+        while (v.preview()->pageNumber() < v.preview()->pageCount()) {
+            v.arrow("Up");
+            walk << v.preview()->pageText();
+        }
+    }));
+    QVERIFY2(walk.size() >= 4, qPrintable(QString::number(walk.size())));
+    // The walk shows every record once.
+    QStringList rows;
+    for (const QString& page : walk) rows << page.split(QLatin1Char('\n')).mid(1);
+    QCOMPARE(rows.size(), 200);
+    QCOMPARE(QSet<QString>(rows.begin(), rows.end()).size(), 200);
+
+    const int last = int(walk.size());
+    QList<int> numbers;
+    QStringList pages;
+    QVERIFY(withPreview(command, [&](Preview& v) {
+        const auto seen = [&] {
+            numbers << v.preview()->pageNumber();
+            pages << v.preview()->pageText();
+        };
+        seen();
+        v.goTo(3);
+        seen();
+        v.arrow("Down");
+        seen();
+        v.goTo(last);
+        seen();
+        v.goTo(1);
+        seen();
+    }));
+    const QList<int> order = {1, 3, 2, last, 1};
+    QCOMPARE(numbers, order);
+    for (qsizetype i = 0; i < order.size(); ++i)
+        QVERIFY2(pages[i] == walk[order[i] - 1], qPrintable(QStringLiteral("page %1").arg(order[i])));
 }
 
 // The CD listing leaves CD on the artist index at its last record, a pending change settled;
