@@ -28,8 +28,11 @@ public:
     Reports() {
         tables::commitscheduler::setErrorHandler([this](const TableError& error) {
             messages << error.message();
+            // Open until its loop has waited for input once.
             QEventLoop box;
-            QTimer::singleShot(30, &box, &QEventLoop::quit);
+            QObject::connect(QAbstractEventDispatcher::instance(),
+                             &QAbstractEventDispatcher::aboutToBlock, &box, &QEventLoop::quit,
+                             Qt::SingleShotConnection);
             box.exec();
         });
     }
