@@ -22,8 +22,11 @@
 #include "common/errorreport.h"
 #include "data/datamodule.h"
 #include "data/indexaform.h"
+#include "platform/controls/displayatrest.h"
 #include "registers/cdform.h"
+#include "support/collection.h"
 #include "support/collectionfolder.h"
+#include "support/eventloop.h"
 
 namespace {
 void save(QWidget* widget, const QString& path) {
@@ -32,26 +35,19 @@ void save(QWidget* widget, const QString& path) {
     std::printf("%s\n", qPrintable(path));
 }
 
-void add(tables::Table* table, const QStringList& fields, const QStringList& values) {
-    table->Append();
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        table->FieldByName(fields[i]).SetAsString(values[i]);
-    table->Post();
-}
-
 // A small collection: three artists, a CD of each, the songs of the first CD in title order.
 void addCollection() {
     for (const char* artist : {"Lia Torres", "Banda Maré Alta", "Quarteto Sereno"})
-        add(DataModule1->Artista, {"artista"}, {QString::fromUtf8(artist)});
+        addRecord(DataModule1->Artista, {"artista"}, {QString::fromUtf8(artist)});
     const QStringList cdFields = {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"};
-    add(DataModule1->CD, cdFields,
+    addRecord(DataModule1->CD, cdFields,
         {"Lia Torres", "Canções de Abril", "12", "05/03/24", "MPB", "N"});
-    add(DataModule1->CD, cdFields,
+    addRecord(DataModule1->CD, cdFields,
         {"Banda Maré Alta", "Ventos do Sul", "7", "18/11/23", "Rock", "S"});
-    add(DataModule1->CD, cdFields,
+    addRecord(DataModule1->CD, cdFields,
         {"Quarteto Sereno", "Noites de Choro", "3", "02/02/22", "Choro", "N"});
     for (const char* song : {"Manhã de sol", "Abril", "Rio das Pedras", "Última carta", "Varanda"})
-        add(DataModule1->Musica, {"artista", "titulo", "musica"},
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"},
             {"Lia Torres", "Canções de Abril", QString::fromUtf8(song)});
 }
 template <class T>
@@ -59,38 +55,55 @@ T* control(const char* name) {
     return FormPrincipal->mdiArea()->findChild<T*>(QLatin1String(name));
 }
 
+// Lets the frame come to rest before a shot: painted once (some windows set themselves up at
+// their first paint), the work queued by the last action done, every bound control showing its
+// record.
+void settle() {
+    FormPrincipal->repaint();
+    if (!loopCameRound() || !waitUntil([] { return controls::DisplayAtRest::allShown(); }))
+        std::fprintf(stderr, "the frame did not come to rest\n");
+}
+
+// Runs a command that opens child windows and waits until `count` are open and at rest.
+void openWindows(const std::function<void()>& command, qsizetype count = 1) {
+    command();
+    if (!waitUntil([count] { return FormPrincipal->mdiArea()->subWindowList().size() >= count; }))
+        std::fprintf(stderr, "the window did not open\n");
+    settle();
+}
+
 void closeChildren() {
     for (QMdiSubWindow* window : FormPrincipal->mdiArea()->subWindowList()) window->close();
-    QTest::qWait(100);
+    if (!waitUntil([] { return FormPrincipal->mdiArea()->subWindowList().isEmpty(); }))
+        std::fprintf(stderr, "the windows did not close\n");
 }
 
 // The checkout with an artist picked, a title chosen and the entries typed; the return window on
 // a loan; the search by artist and by song.
 void takeLoanAndSearchShots(const QString& out) {
     const QStringList cdFields = {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"};
-    add(DataModule1->CD, cdFields, {"Lia Torres", "Mar de Dentro", "15", "10/06/24", "MPB", "N"});
-    add(DataModule1->CD, cdFields, {"Lia Torres", "Ao Vivo no Teatro", "21", "01/09/24", "MPB", "S"});
-    add(DataModule1->CD, cdFields, {"Lia Torres", "Cirandas", "22", "12/10/24", "MPB", "N"});
+    addRecord(DataModule1->CD, cdFields, {"Lia Torres", "Mar de Dentro", "15", "10/06/24", "MPB", "N"});
+    addRecord(DataModule1->CD, cdFields, {"Lia Torres", "Ao Vivo no Teatro", "21", "01/09/24", "MPB", "S"});
+    addRecord(DataModule1->CD, cdFields, {"Lia Torres", "Cirandas", "22", "12/10/24", "MPB", "N"});
     for (const char* song : {"Abril", "Ciranda do mar", "Maré"})
-        add(DataModule1->Musica, {"artista", "titulo", "musica"},
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"},
             {"Lia Torres", "Mar de Dentro", QString::fromUtf8(song)});
-    add(DataModule1->Musica, {"artista", "titulo", "musica"},
+    addRecord(DataModule1->Musica, {"artista", "titulo", "musica"},
         {"Quarteto Sereno", "Noites de Choro", "Abril"});
     const QStringList loanFields = {"artista", "titulo", "data_retirada", "responsavel", "telefone",
                                     "data_entrega"};
-    add(DataModule1->Retirada, loanFields,
+    addRecord(DataModule1->Retirada, loanFields,
         {"Banda Maré Alta", "Ventos do Sul", "02/12/26", "Joana Prado", "(21)9887-6655", "16/12/26"});
-    add(DataModule1->Retirada, loanFields,
+    addRecord(DataModule1->Retirada, loanFields,
         {"Lia Torres", "Ao Vivo no Teatro", "20/11/26", "Marcos Lima", "(11)3322-1100", "04/12/26"});
 
-    FormPrincipal->Retirada1->trigger();
-    QTest::qWait(200);
+    openWindows([] { FormPrincipal->Retirada1->trigger(); });
     if (auto* chooser = control<QComboBox>("DBLookupComboBox1")) {
         const int lia = chooser->findText(QStringLiteral("Lia Torres"));
         chooser->setCurrentIndex(lia);
         emit chooser->activated(lia);
     }
-    QTest::qWait(50);
+    settle();
     if (auto* titles = control<QListWidget>("combo_titulo"); titles && titles->count() > 1) {
         titles->setFocus();
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
@@ -105,29 +118,27 @@ void takeLoanAndSearchShots(const QString& out) {
             QTest::keyClick(edit, Qt::Key_Home);
             QTest::keyClicks(edit, QString::fromUtf8(text));
         }
-    QTest::qWait(100);
+    settle();
     save(FormPrincipal, out + QStringLiteral("/retirada.png"));
     closeChildren();
 
-    FormPrincipal->Retorno1->trigger();
-    QTest::qWait(200);
+    openWindows([] { FormPrincipal->Retorno1->trigger(); });
     save(FormPrincipal, out + QStringLiteral("/retorno.png"));
     closeChildren();
 
-    FormPrincipal->Pesquisa1->trigger();
-    QTest::qWait(200);
+    openWindows([] { FormPrincipal->Pesquisa1->trigger(); });
     auto* text = control<QLineEdit>("texto");
     auto* ok = control<QAbstractButton>("BitBtn1");
     if (text && ok) {
         QTest::keyClicks(text, QStringLiteral("lia torres"));
         QTest::mouseClick(ok, Qt::LeftButton);
-        QTest::qWait(100);
+        settle();
         save(FormPrincipal, out + QStringLiteral("/pesquisa-artista.png"));
         if (auto* song = control<QAbstractButton>("chk3")) QTest::mouseClick(song, Qt::LeftButton);
         text->selectAll();
         QTest::keyClicks(text, QStringLiteral("Abril"));
         QTest::mouseClick(ok, Qt::LeftButton);
-        QTest::qWait(100);
+        settle();
         save(FormPrincipal, out + QStringLiteral("/pesquisa-musica.png"));
     }
     closeChildren();
@@ -136,16 +147,19 @@ void takeLoanAndSearchShots(const QString& out) {
 // Six windows tiled one above another, where each scrolls its form, then cascaded: each back
 // at its design size, every title bar inside the frame.
 void takeArrangementShots(const QString& out) {
-    for (QToolButton* button :
-         {FormPrincipal->BitBtn1, FormPrincipal->BitBtn2, FormPrincipal->BitBtn3,
-          FormPrincipal->BitBtn4, FormPrincipal->BitBtn10, FormPrincipal->BitBtn11})
-        QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(200);
+    openWindows(
+        [] {
+            for (QToolButton* button :
+                 {FormPrincipal->BitBtn1, FormPrincipal->BitBtn2, FormPrincipal->BitBtn3,
+                  FormPrincipal->BitBtn4, FormPrincipal->BitBtn10, FormPrincipal->BitBtn11})
+                QTest::mouseClick(button, Qt::LeftButton);
+        },
+        6);
     FormPrincipal->LadoaLado1->trigger();
-    QTest::qWait(100);
+    settle();
     save(FormPrincipal, out + QStringLiteral("/janelas-lado-a-lado.png"));
     FormPrincipal->Janela1->trigger();
-    QTest::qWait(100);
+    settle();
     save(FormPrincipal, out + QStringLiteral("/janelas-cascata.png"));
     closeChildren();
 }
@@ -160,17 +174,23 @@ void takeListingShots(const QString& out) {
     };
     for (const auto& [command, name] : listings) {
         const QString file = out + QStringLiteral("/") + QLatin1String(name);
-        QTimer::singleShot(300, [file] {
+        // The preview is modal: it is shot from a timer that looks for it once it is shown.
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&poll, file] {
             QWidget* preview = QApplication::activeModalWidget();
-            if (!preview) return;
+            if (!preview || !preview->isVisible()) return;
+            poll.stop();
+            if (!loopCameRound()) std::fprintf(stderr, "the preview did not come to rest\n");
             save(preview, file + QStringLiteral(".png"));
             if (auto* fit = preview->findChild<QAbstractButton*>(QStringLiteral("BitBtn3"))) {
                 fit->click();
-                QTest::qWait(100);
+                if (!loopCameRound()) std::fprintf(stderr, "the preview did not come to rest\n");
                 save(preview, file + QStringLiteral("-pagina.png"));
             }
             preview->close();
         });
+        poll.start();
         command->trigger();
     }
 }
@@ -195,43 +215,37 @@ int main(int argc, char** argv) {
     // A first start: the rebuild window is open, its bar still empty.
     save(FormPrincipal, out + QStringLiteral("/frame-first-start.png"));
     QPointer<Tindexaform> rebuild = FormPrincipal->mdiArea()->findChild<Tindexaform*>();
-    while (rebuild) QTest::qWait(20);
-    QTest::qWait(100);
+    if (!waitUntil([&] { return rebuild.isNull(); }, 60000))
+        std::fprintf(stderr, "the index rebuild did not end\n");
+    settle();
     save(FormPrincipal, out + QStringLiteral("/frame.png"));
 
-    FormPrincipal->Sobre1->trigger();
-    QTest::qWait(200);
+    openWindows([] { FormPrincipal->Sobre1->trigger(); });
     save(FormPrincipal, out + QStringLiteral("/about.png"));
     FormPrincipal->mdiArea()->closeAllSubWindows();
 
     // The artist window on a few artists, the first in alphabetical order shown.
     for (const char* name :
          {"Paulinho da Viola", "Clara Nunes", "Elis Regina", "Adoniran Barbosa"}) {
-        DataModule1->Artista->Append();
-        DataModule1->ArtistaArtista->SetAsString(QString::fromUtf8(name));
-        DataModule1->Artista->Post();
+        addRecord(DataModule1->Artista, {"artista"}, {QString::fromUtf8(name)});
     }
-    FormPrincipal->Artista1->trigger();
-    QTest::qWait(200);
+    openWindows([] { FormPrincipal->Artista1->trigger(); });
     save(FormPrincipal, out + QStringLiteral("/artista.png"));
 
-    for (QMdiSubWindow* window : FormPrincipal->mdiArea()->subWindowList()) window->close();
-    QTest::qWait(100);
+    closeChildren();
 
     addCollection();
     // Active, as under a desktop's window manager: the song page is read when the focus enters it.
     QApplication::setActiveWindow(FormPrincipal);
-    FormPrincipal->CD1->trigger();
-    QTest::qWait(200);
+    openWindows([] { FormPrincipal->CD1->trigger(); });
     save(FormPrincipal, out + QStringLiteral("/cd.png"));
     if (auto* pages =
             FormPrincipal->mdiArea()->findChild<QTabWidget*>(QStringLiteral("PageControl1")))
         pages->setCurrentIndex(1);
-    QTest::qWait(200);
+    settle();
     save(FormPrincipal, out + QStringLiteral("/cd-musicas.png"));
 
-    for (QMdiSubWindow* window : FormPrincipal->mdiArea()->subWindowList()) window->close();
-    QTest::qWait(100);
+    closeChildren();
     takeLoanAndSearchShots(out);
     takeArrangementShots(out);
     takeListingShots(out);

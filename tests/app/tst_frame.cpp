@@ -6,6 +6,7 @@
 #include "appfixture.h"
 #include "common/childform.h"
 #include "common/errorreport.h"
+#include "support/collection.h"
 
 class Frame : public QObject {
     Q_OBJECT
@@ -141,7 +142,7 @@ void Frame::terminaPostsNothingPending() {
         RunningProgram program;
         QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
         FormPrincipal->Sobre1->trigger();
-        addRecord(DataModule1->Artista, {{"artista", "Guardado"}});
+        addRecord(DataModule1->Artista, {"artista"}, {"Guardado"});
         DataModule1->Artista->Append();
         DataModule1->ArtistaArtista->SetAsString(QStringLiteral("Pendente"));
         QTest::mouseClick(FormPrincipal->BitBtn5, Qt::LeftButton);

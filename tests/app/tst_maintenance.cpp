@@ -5,6 +5,8 @@
 #include "common/errorreport.h"
 #include "data/barraform2.h"
 #include "data/indexaform.h"
+#include "support/collection.h"
+#include "support/eventloop.h"
 
 namespace {
 // Opens the window by its menu item and waits until it has gone, recording each step of its bar.
@@ -53,7 +55,7 @@ void Maintenance::rebuildPostsAChangePendingElsewhere() {
     CollectionFolder folder;
     RunningProgram program;
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
-    addRecord(DataModule1->Artista, {{"artista", "Antigo"}});
+    addRecord(DataModule1->Artista, {"artista"}, {"Antigo"});
     DataModule1->Artista->Edit();
     DataModule1->ArtistaArtista->SetAsString(QStringLiteral("Novo nome"));
     runToTheEnd<Tindexaform>(FormPrincipal->Manuteno1);
@@ -75,7 +77,8 @@ void Maintenance::rebuildStopsAtAClosedTable() {
     QVERIFY(form);  // stays until the user closes it
     QCOMPARE(form->findChild<QProgressBar*>()->value(), 5);  // Artista and the four of CD
     QVERIFY(!FormPrincipal->Manuteno1->isEnabled());
-    QTest::qWait(50);
+    form->repaint();
+    QVERIFY(loopCameRound());
     QCOMPARE(answerer.seen().size(), 1);  // a repaint does not start it again
     form->subWindow()->close();
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
@@ -86,12 +89,12 @@ void Maintenance::reinitialiseDeletesEverything() {
     CollectionFolder folder;
     RunningProgram program;
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
-    for (const char* name : {"Ana", "Bia"}) addRecord(DataModule1->Artista, {{"artista", name}});
+    for (const char* name : {"Ana", "Bia"}) addRecord(DataModule1->Artista, {"artista"}, {name});
     for (const char* title : {"Um", "Dois", "Três"})
-        addRecord(DataModule1->CD, {{"artista", "Ana"}, {"titulo", title}, {"retirada", "N"}});
-    addRecord(DataModule1->Retirada, {{"artista", "Ana"}, {"titulo", "Um"}, {"data_retirada", "01/02/03"}});
+        addRecord(DataModule1->CD, {"artista", "titulo", "retirada"}, {"Ana", title, "N"});
+    addRecord(DataModule1->Retirada, {"artista", "titulo", "data_retirada"}, {"Ana", "Um", "01/02/03"});
     for (int i = 0; i < 10; ++i)
-        addRecord(DataModule1->Musica, {{"artista", "Ana"}, {"titulo", "Um"}, {"musica", "Faixa"}});
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Ana", "Um", "Faixa"});
     DataModule1->CD->SetIndexName(catalogue::index::ititulo);
 
     BoxAnswerer answerer;  // Confirma: Enter answers OK
@@ -123,7 +126,7 @@ void Maintenance::reinitialiseCancelled() {
     CollectionFolder folder;
     RunningProgram program;
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
-    addRecord(DataModule1->Artista, {{"artista", "Fica"}});
+    addRecord(DataModule1->Artista, {"artista"}, {"Fica"});
     BoxAnswerer answerer(BoxAnswerer::pressKey(Qt::Key_Escape));
     FormPrincipal->Reinicializar1->trigger();
     QCOMPARE(answerer.seen().size(), 1);
@@ -136,7 +139,7 @@ void Maintenance::reinitialiseOnlySongs() {
     CollectionFolder folder;
     RunningProgram program;
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
-    for (int i = 0; i < 7; ++i) addRecord(DataModule1->Musica, {{"musica", "x"}});
+    for (int i = 0; i < 7; ++i) addRecord(DataModule1->Musica, {"musica"}, {"x"});
     BoxAnswerer answerer;
     int maximum = 0;
     const QList<int> steps = runToTheEnd<Tbarraform2>(FormPrincipal->Reinicializar1, &maximum);

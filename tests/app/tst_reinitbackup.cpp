@@ -11,6 +11,7 @@
 #include "data/collectionbackup.h"
 #include "platform/tables/collation.h"
 #include "platform/tables/sharedfile.h"
+#include "support/collection.h"
 #include "support/faultvfs.h"
 #include "support/sqlfile.h"
 
@@ -18,12 +19,12 @@ namespace {
 
 // Two artists, three CDs, one loan and five songs.
 void addCollection() {
-    for (const char* name : {"Ana", "Bia"}) addRecord(DataModule1->Artista, {{"artista", name}});
+    for (const char* name : {"Ana", "Bia"}) addRecord(DataModule1->Artista, {"artista"}, {name});
     for (const char* title : {"Um", "Dois", "Três"})
-        addRecord(DataModule1->CD, {{"artista", "Ana"}, {"titulo", title}, {"retirada", "N"}});
-    addRecord(DataModule1->Retirada, {{"artista", "Ana"}, {"titulo", "Um"}});
+        addRecord(DataModule1->CD, {"artista", "titulo", "retirada"}, {"Ana", title, "N"});
+    addRecord(DataModule1->Retirada, {"artista", "titulo"}, {"Ana", "Um"});
     for (int i = 0; i < 5; ++i)
-        addRecord(DataModule1->Musica, {{"artista", "Ana"}, {"titulo", "Um"}, {"musica", "Faixa"}});
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Ana", "Um", "Faixa"});
 }
 
 QList<int> counts() {

@@ -9,6 +9,8 @@
 #include "data/catalogue.h"
 #include "data/indexaform.h"
 #include "platform/tables/commitscheduler.h"
+#include "support/collection.h"
+#include "support/eventloop.h"
 #include "support/faultvfs.h"
 #include "support/sqlfile.h"
 
@@ -51,7 +53,7 @@ void Startup::firstStartBuildsTheIndexes() {
     }
     {
         RunningProgram program;  // all present: no child window
-        QTest::qWait(50);
+        QVERIFY(loopCameRound());
         QVERIFY(RunningProgram::children().isEmpty());
     }
 }
@@ -148,7 +150,7 @@ void Startup::holdOutlivesADescriptorClosedElsewhere() {
     QVERIFY(!QFileInfo::exists(QStringLiteral("backup")));
 
     // The program goes on writing its files.
-    addRecord(DataModule1->Artista, {{"artista", "Ana"}});
+    addRecord(DataModule1->Artista, {"artista"}, {"Ana"});
     tables::commitAll();
     QCOMPARE(DataModule1->Artista->RecordCount(), 1);
 }
@@ -158,13 +160,14 @@ void Startup::failedCommitShowsOneBoxAndTheProgramGoesOn() {
     BoxAnswerer answerer;
     RunningProgram program;
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
-    addRecord(DataModule1->Artista, {{"artista", "Ana"}});
-    QTest::qWait(20);
+    addRecord(DataModule1->Artista, {"artista"}, {"Ana"});
+    QVERIFY(loopCameRound());  // committed
     {
         faultvfs::FailingWrites full;
-        addRecord(DataModule1->Artista, {{"artista", "Bia"}});
+        addRecord(DataModule1->Artista, {"artista"}, {"Bia"});
         QVERIFY(waitUntil([&] { return answerer.seen().size() == 1; }));
-        QTest::qWait(200);  // the box's own loop waited many times meanwhile
+        // The box's own loop waited many times while it was open; nothing shows another.
+        QVERIFY(loopCameRound());
     }
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen()[0].objectName, QStringLiteral("ErrorReport"));
@@ -175,8 +178,8 @@ void Startup::failedCommitShowsOneBoxAndTheProgramGoesOn() {
     QCOMPARE(DataModule1->ArtistaArtista->AsString(), QStringLiteral("Ana"));
     // The program answers, and the next action commits.
     QVERIFY(FormPrincipal->Artista1->isEnabled());
-    addRecord(DataModule1->Artista, {{"artista", "Caio"}});
-    QTest::qWait(50);
+    addRecord(DataModule1->Artista, {"artista"}, {"Caio"});
+    QVERIFY(loopCameRound());
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(DataModule1->Artista->RecordCount(), 2);
 }

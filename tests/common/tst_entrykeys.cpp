@@ -16,6 +16,7 @@
 #include "platform/tables/shortdate.h"
 #include "support/boxes.h"
 #include "support/collectionfolder.h"
+#include "support/eventloop.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ void EntryKeys::dateCheck() {
     BoxAnswerer answerer;
     QTest::keyClick(date, Qt::Key_Return);
     waitUntil([&] { return answerer.seen().size() >= boxes.size(); }, 3000);
-    QTest::qWait(50);
+    QVERIFY(loopCameRound());
     QCOMPARE(answerer.texts(), boxes);
     if (!boxes.isEmpty()) QCOMPARE(answerer.seen().value(0).caption, QStringLiteral("Sonorelo"));
     // The window's focus, which it gets back when the box has closed.

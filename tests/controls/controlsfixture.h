@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -87,8 +88,8 @@ class ControlsFixture {
     QString saved_;
 };
 
-// Collects what the controls report while it lives; a modal report also shows a message box
-// for a moment, as the program's error report does.
+// Collects what the controls report while it lives; a modal report also shows a message box, as
+// the program's error report does, until the box's loop has waited for input once.
 class CapturedErrors {
   public:
     explicit CapturedErrors(bool modal = false) {
@@ -97,7 +98,9 @@ class CapturedErrors {
             messages << (tableError ? tableError->message() : QString::fromUtf8(error.what()));
             if (!modal) return;
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Sonorelo"), messages.back());
-            QTimer::singleShot(50, &box, &QMessageBox::accept);
+            QObject::connect(QAbstractEventDispatcher::instance(),
+                             &QAbstractEventDispatcher::aboutToBlock, &box, &QMessageBox::accept,
+                             Qt::SingleShotConnection);
             box.exec();
         });
     }

@@ -9,6 +9,7 @@
 #include "platform/controls/editmask.h"
 #include "platform/controls/keypress.h"
 #include "platform/tables/field.h"
+#include "support/eventloop.h"
 
 using tables::TableState;
 
@@ -364,7 +365,7 @@ void EditControlsTest::leavingDateEdit() {
         else
             QCOMPARE(w.edit->selectedText(), w.edit->displayText());
     }
-    QTest::qWait(50);  // no second report, no focus going back and forth
+    QVERIFY(loopCameRound());  // no second report, no focus going back and forth
     QCOMPARE(errors.messages, reported);
     QCOMPARE(w.edit->hasFocus(), cursor >= 0);
     QCOMPARE(table->FieldByName(QStringLiteral("nascimento")).AsString(), stored);
@@ -428,7 +429,7 @@ void EditControlsTest::modalReportKeepsTheFocus() {
     // The offscreen platform does not give the window back its activation by itself.
     QVERIFY(w.window.showActive());
     QVERIFY(w.edit->hasFocus());
-    QTest::qWait(100);
+    QVERIFY(loopCameRound());
     QCOMPARE(errors.messages, QStringList{reported});
     QVERIFY(w.edit->hasFocus());
 }

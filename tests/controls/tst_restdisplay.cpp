@@ -226,10 +226,14 @@ void RestDisplayTest::aModalBoxInTheHandlerShowsTheTableAsItIs() {
     QVERIFY(runAsHandler([&] {
         w.pessoas->Last();
         QMessageBox box(QMessageBox::Information, QStringLiteral("Sonorelo"), QStringLiteral("x"));
-        QTimer::singleShot(50, &box, [&] {
-            shownBehindTheBox = w.name->text();
-            box.accept();
-        });
+        // Read when the box's loop first waits for input, before the user could answer it.
+        QObject::connect(
+            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &box,
+            [&] {
+                shownBehindTheBox = w.name->text();
+                box.accept();
+            },
+            Qt::SingleShotConnection);
         box.exec();
     }));
     QCOMPARE(shownBehindTheBox, nameOf(kPeople - 1));

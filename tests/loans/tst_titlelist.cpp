@@ -10,6 +10,7 @@
 #include "loans/titlelist.h"
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/tablefile.h"
+#include "support/collection.h"
 #include "support/collectionfolder.h"
 
 namespace {
@@ -90,13 +91,7 @@ void TitleListTest::fastPathListsWhatTheWalkLists() {
     TDataModule1 module;
     module.DataModuleCreate();
     for (const catalogue::IndexEntry& index : catalogue::indexEntries()) module.addIndex(index);
-    for (const QStringList& cd : cds) {
-        module.CD->Append();
-        module.CDArtista->SetAsString(cd[0]);
-        module.CDTitulo->SetAsString(cd[1]);
-        module.CDRetirada->SetAsString(cd[2]);
-        module.CD->Post();
-    }
+    store({{}, cds, {}, {}}, module);
 
     const auto run = [&](bool fast) {
         // Another window left the table elsewhere, on another index.

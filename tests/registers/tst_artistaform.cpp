@@ -67,29 +67,11 @@ class ArtistWindow {
   public:
     enum class Answer { Enter, Escape, CancelButton };
 
-    // Artists, CDs (artist, title, lent flag), songs (artist, title, song) and loans (artist,
-    // title), stored before the window opens.
-    struct Collection {
-        QList<const char*> artists;
-        QList<QList<const char*>> cds;
-        QList<QList<const char*>> songs;
-        QList<QList<const char*>> loans;
-    };
-
+    // The collection is stored before the window opens.
     explicit ArtistWindow(const Collection& collection)
         : boxes_([this](QMessageBox* box) { answer(box); }) {
         QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));  // the rebuild
-        for (const char* name : collection.artists)
-            addRecord(DataModule1->Artista, {{"artista", name}});
-        for (const auto& cd : collection.cds)
-            addRecord(DataModule1->CD,
-                      {{"artista", cd[0]}, {"titulo", cd[1]}, {"retirada", cd[2]}});
-        for (const auto& song : collection.songs)
-            addRecord(DataModule1->Musica,
-                      {{"artista", song[0]}, {"titulo", song[1]}, {"musica", song[2]}});
-        for (const auto& loan : collection.loans)
-            addRecord(DataModule1->Retirada,
-                      {{"artista", loan[0]}, {"titulo", loan[1]}, {"responsavel", "Rui"}});
+        store(collection);
         open();
     }
 
@@ -250,7 +232,7 @@ class ArtistWindow {
 // Three artists, their CDs and songs under names that differ in letter case and in accents, the
 // CDs of Bia next to one another in title order and her songs in song-name order, and a loan
 // of one of ana's CDs.
-const ArtistWindow::Collection kCollection = {
+const Collection kCollection = {
     {"ana", "Bia", "élis"},
     {{"ana", "Zebra", "S"},
      {"ANA", "Alto", "N"},
@@ -269,7 +251,7 @@ const ArtistWindow::Collection kCollection = {
      {"Élis", "Dois", "Cinco"},
      {"Bia", "Beta", "Seis"},
      {"Bia", "Beta 2", "Sete"}},
-    {{"ana", "Zebra"}, {"élis", "Um"}},
+    {{"ana", "Zebra", "", "Rui"}, {"élis", "Um", "", "Rui"}},
 };
 const char kCds[] = "ana,ANA,Ána,Bia,élis,Élis,aNa,anabel,Bia,Bia";
 const char kSongs[] = "ana,ANA,Ána,élis,Élis,Bia,Bia";

@@ -9,6 +9,7 @@
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tablefile.h"
+#include "support/collection.h"
 #include "support/collectionfolder.h"
 #include "support/sqlfile.h"
 #include "registers/cascade.h"
@@ -27,20 +28,7 @@ void makeCollection(const QString& folder, const Rows& cds, const Rows& songs) {
     TDataModule1 module;
     module.DataModuleCreate();
     for (const catalogue::IndexEntry& index : catalogue::indexEntries()) module.addIndex(index);
-    for (const QStringList& cd : cds) {
-        module.CD->Append();
-        module.CDArtista->SetAsString(cd[0]);
-        module.CDTitulo->SetAsString(cd[1]);
-        module.CDRetirada->SetAsString(QStringLiteral("N"));
-        module.CD->Post();
-    }
-    for (const QStringList& song : songs) {
-        module.Musica->Append();
-        module.MusicaArtista->SetAsString(song[0]);
-        module.MusicaTitulo->SetAsString(song[1]);
-        module.MusicaMusica->SetAsString(song[2]);
-        module.Musica->Post();
-    }
+    store({{}, cds, songs, {}}, module);
     tables::commitAll();
 }
 

@@ -26,7 +26,6 @@ namespace {
 
 using Rows = QList<QStringList>;
 using window::activateFrame;
-using window::add;
 using window::focused;
 using window::focusedName;
 using window::records;
@@ -41,14 +40,6 @@ QStringList loans() {
     return records(QStringLiteral("Retirada.DB"), {"artista", "titulo", "responsavel"});
 }
 
-// What a collection holds before the window opens.
-struct Collection {
-    QStringList artists;
-    Rows cds;    // artista, titulo, numero, aquisicao, estilo, retirada ("N" when left out)
-    Rows songs;  // artista, titulo, musica
-    Rows loans;  // artista, titulo, responsavel
-};
-
 // The program in a fresh collection folder holding a collection, with the CD window opened by
 // the frame's tool-bar button once the first start's index rebuild is over.
 class CDWindow {
@@ -56,18 +47,7 @@ public:
     explicit CDWindow(const Collection& collection = {}) {
         if (!waitUntil([] { return RunningProgram::children().isEmpty(); }))
             qFatal("the index rebuild of the first start did not end");
-        for (const QString& artist : collection.artists)
-            add(DataModule1->Artista, {"artista"}, {artist});
-        for (QStringList cd : collection.cds) {
-            while (cd.size() < 5) cd << QString();
-            if (cd.size() < 6) cd << QStringLiteral("N");
-            add(DataModule1->CD, {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"},
-                cd);
-        }
-        for (const QStringList& song : collection.songs)
-            add(DataModule1->Musica, {"artista", "titulo", "musica"}, song);
-        for (const QStringList& loan : collection.loans)
-            add(DataModule1->Retirada, {"artista", "titulo", "responsavel"}, loan);
+        store(collection);
         QApplication::setActiveWindow(FormPrincipal);
         open();
     }
@@ -181,7 +161,7 @@ public:
 };
 
 const Collection kTwoArtists = {{"Ana", "Bia"},
-                                {{"Ana", "Alto", "12", "05/03/24", "Rock"}, {"Bia", "Baixo"}},
+                                {{"Ana", "Alto", "N", "12", "05/03/24", "Rock"}, {"Bia", "Baixo"}},
                                 {},
                                 {}};
 
@@ -418,9 +398,7 @@ void CDFormTest::setUpAtTheFirstPaintOnly() {
     CollectionFolder folder;
     RunningProgram program;
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
-    for (const QString& artist : collection.artists) add(DataModule1->Artista, {"artista"}, {artist});
-    for (const QStringList& cd : collection.cds)
-        add(DataModule1->CD, {"artista", "titulo", "retirada"}, {cd[0], cd[1], "N"});
+    store(collection);
     DataModule1->Artista->Last();
     QApplication::setActiveWindow(FormPrincipal);
 
@@ -446,7 +424,7 @@ void CDFormTest::setUpAtTheFirstPaintOnly() {
     tabs->setCurrentIndex(1);
     for (int i = 0; i < 3; ++i) {
         form->subWindow()->repaint();
-        QTest::qWait(20);
+        QVERIFY(loopCameRound());
     }
     QCOMPARE(tabs->currentIndex(), 1);
     QCOMPARE(DataModule1->CD->State(), TableState::Insert);
@@ -609,9 +587,9 @@ void CDFormTest::deleteACd_data() {
 void CDFormTest::deleteACd() {
     QFETCH(bool, confirmed);
     CDWindow w({{"Ana"},
-                {{"Ana", "Alto", "1", "", "", "S"}, {"Ana", "Baixo", "2"}},
+                {{"Ana", "Alto", "S", "1"}, {"Ana", "Baixo", "N", "2"}},
                 {{"Ana", "Alto", "Um"}, {"Ana", "Alto", "Dois"}},
-                {{"Ana", "Alto", "Rui"}}});
+                {{"Ana", "Alto", "", "Rui"}}});
     const QStringList songsBefore = songs(), loansBefore = loans();
     QString whileAsked;
     BoxAnswerer answerer([&](QMessageBox* box) {

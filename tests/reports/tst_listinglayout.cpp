@@ -10,6 +10,7 @@
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "platform/tables/commitscheduler.h"
+#include "support/collection.h"
 #include "support/collectionfolder.h"
 
 namespace {
@@ -70,12 +71,6 @@ void addIndexes(TDataModule1& module) {
     tables::commitAll();
 }
 
-void add(tables::Table* table, const QStringList& fields, const QStringList& values) {
-    table->Append();
-    for (qsizetype i = 0; i < fields.size(); ++i) table->FieldByName(fields[i]).SetAsString(values[i]);
-    table->Post();
-}
-
 }  // namespace
 
 class ListingLayoutTest : public QObject {
@@ -97,21 +92,21 @@ void ListingLayoutTest::initTestCase() {
     module.DataModuleCreate();
     addIndexes(module);
     const QStringList cdFields = {"artista", "titulo", "aquisicao", "estilo", "numero", "retirada"};
-    add(module.CD, cdFields, {"zeca", "Primeiro", "01/02/03", "Samba", "1", "N"});
-    add(module.CD, cdFields,
+    addRecord(module.CD, cdFields, {"zeca", "Primeiro", "01/02/03", "Samba", "1", "N"});
+    addRecord(module.CD, cdFields,
         {"Ana", "Um título comprido demais para a coluna", "", "MPB", "2", "S"});
-    add(module.CD, cdFields, {"ZECA", "Segundo", "04/05/06", "Samba", "3", "N"});
+    addRecord(module.CD, cdFields, {"ZECA", "Segundo", "04/05/06", "Samba", "3", "N"});
     for (int i = 0; i < 37; ++i)
-        add(module.CD, cdFields,
+        addRecord(module.CD, cdFields,
             {"Bia", QStringLiteral("Disco %1").arg(i), "07/08/09", "Rock", QString::number(10 + i), "N"});
-    add(module.Retirada, {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"},
+    addRecord(module.Retirada, {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"},
         {"Zeca", "Primeiro", "10/11/24", "Rui", "5555-1234", ""});
     // Telephone numbers as wide as the field, 15 characters, and 13 (which the box once cut).
-    add(module.Retirada, {"artista", "titulo", "responsavel", "telefone"},
+    addRecord(module.Retirada, {"artista", "titulo", "responsavel", "telefone"},
         {"Ana", "Tempo", "Lia", "(11) 98765-4321"});
-    add(module.Retirada, {"artista", "titulo", "responsavel", "telefone"},
+    addRecord(module.Retirada, {"artista", "titulo", "responsavel", "telefone"},
         {"Ana", "Tempo", "Teo", "(14)9355-7630"});
-    add(module.Musica, {"artista", "titulo", "musica"}, {"Ana", "Tempo", "Volta"});
+    addRecord(module.Musica, {"artista", "titulo", "musica"}, {"Ana", "Tempo", "Volta"});
     tables::commitAll();
 }
 

@@ -38,6 +38,13 @@ struct Preview {
                           Qt::LeftButton);
     }
     QStringList lines() const { return preview()->pageText().split(QLatin1Char('\n')); }
+    // Goes to a page as the user does: its number typed into the page box, then Enter.
+    void goTo(int page) const {
+        pageBox()->setFocus();
+        pageBox()->selectAll();
+        QTest::keyClicks(pageBox(), QString::number(page));
+        QTest::keyClick(pageBox(), Qt::Key_Return);
+    }
 };
 
 // Asks for a listing with the frame's command and runs `act` on the preview window once it is
@@ -83,6 +90,8 @@ private slots:
     void nextListingStartsAfresh();
     void enterInThePageBoxGoesToThePage_data();
     void enterInThePageBoxGoesToThePage();
+    void pagesInAnyOrderShowWhatAStraightWalkShows_data();
+    void pagesInAnyOrderShowWhatAStraightWalkShows();
     void listingsLeaveTheTablesAsPrintingWould();
     void loansInTheTableOrderUntilTheReturnWindow();
     void songsListingSeesASongJustAdded();
@@ -151,7 +160,7 @@ void PrevFormTest::fitFormulas() {
     withPreview(FormPrincipal->CD2, [&](Preview& v) {
         v.window->setWindowState(Qt::WindowNoState);
         v.window->resize(700, 500);
-        QTest::qWait(20);
+        QVERIFY(loopCameRound());
         const QSize area = v.preview()->viewport()->size();
         const QSize paper = v.preview()->paperSize();
         const int byWidth = int(std::nearbyint(double(area.width()) / paper.width() * 98));
@@ -167,7 +176,7 @@ void PrevFormTest::fitFormulas() {
         expected << std::min(byWidth, byHeight) + 10;
         // Too small an area: the box shows 10, and so does the preview.
         v.window->resize(120, 90);
-        QTest::qWait(20);
+        QVERIFY(loopCameRound());
         v.click("BitBtn3");
         seen << v.zoomBox()->value() << v.preview()->zoom();
         expected << 10 << 10;
@@ -186,7 +195,7 @@ void PrevFormTest::printWithoutPrinterSaysSoAndStaysOpen() {
         QTest::keyClick(v.zoomBox(), Qt::Key_Up);
         v.button("BitBtn1")->setFocus();
         QTest::keyClick(v.button("BitBtn1"), Qt::Key_Return);
-        QTest::qWait(50);
+        QVERIFY(loopCameRound());
         open = v.window->isVisible();
         zoom = v.preview()->zoom();
     });
@@ -247,7 +256,7 @@ void PrevFormTest::pdfIsSavedOutsideTheCollection() {
 void PrevFormTest::nextListingStartsAfresh() {
     Collected p(kCds);
     for (int i = 0; i < 60; ++i)
-        add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
     int songPages = 0;
     QList<int> turned;
     withPreview(FormPrincipal->Msica1, [&](Preview& v) {
@@ -289,7 +298,7 @@ void PrevFormTest::enterInThePageBoxGoesToThePage() {
     QFETCH(int, page);
     Collected p(kCds);
     for (int i = 0; i < 90; ++i)
-        add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
     QList<int> seen;
     QString count;
     int pages = 0;
@@ -312,6 +321,71 @@ void PrevFormTest::enterInThePageBoxGoesToThePage() {
     QCOMPARE(count, QStringLiteral("de %1").arg(pages));
     const int expected = page == 0 ? pages : page == -1 ? 2 : page;
     QCOMPARE(seen, QList<int>({1, expected, expected, 1}));
+}
+
+void PrevFormTest::pagesInAnyOrderShowWhatAStraightWalkShows_data() {
+    QTest::addColumn<QString>("listing");
+    QTest::newRow("CDs") << "CD2";
+    QTest::newRow("loans") << "Retirada2";
+    QTest::newRow("songs") << "Msica1";
+}
+
+// A page reached by turning back or by jumping over pages the preview has not read yet holds
+// what it holds when the pages are read one after another from the first: pages 1, 3, 2, the
+// last and 1 again, against a straight walk of the same listing in a preview of its own. The
+// artists differ in letter case and accents and are stored out of order, so that the listings
+// on the artist index do not follow the order stored.
+void PrevFormTest::pagesInAnyOrderShowWhatAStraightWalkShows() {
+    QFETCH(QString, listing);
+    const QStringList artists = {"Zé", "ana", "Bia", "Ána", "bia", "Élis", "ANA", "caio"};
+    Collection collection;
+    for (int i = 200; i > 0; --i) {
+        const QString artist = artists[i % artists.size()], title = QStringLiteral("Disco %1").arg(i);
+        collection.cds << QStringList{artist, title, "N", QString::number(i)};
+        collection.songs << QStringList{artist, title, QStringLiteral("Faixa %1").arg(i)};
+        collection.loans << QStringList{artist, title, "01/02/24", QStringLiteral("Pessoa %1").arg(i)};
+    }
+    Collected p(collection);
+    QAction* command = FormPrincipal->findChild<QAction*>(listing);
+    QVERIFY(command);
+
+    QStringList walk;  // each page's text, read one after another
+    QVERIFY(withPreview(command, [&](Preview& v) {
+        walk << v.preview()->pageText();
+        while (v.preview()->pageNumber() < v.preview()->pageCount()) {
+            v.arrow("Up");
+            walk << v.preview()->pageText();
+        }
+    }));
+    QVERIFY2(walk.size() >= 4, qPrintable(QString::number(walk.size())));
+    // The walk shows every record once.
+    QStringList rows;
+    for (const QString& page : walk) rows << page.split(QLatin1Char('\n')).mid(1);
+    QCOMPARE(rows.size(), 200);
+    QCOMPARE(QSet<QString>(rows.begin(), rows.end()).size(), 200);
+
+    const int last = int(walk.size());
+    QList<int> numbers;
+    QStringList pages;
+    QVERIFY(withPreview(command, [&](Preview& v) {
+        const auto seen = [&] {
+            numbers << v.preview()->pageNumber();
+            pages << v.preview()->pageText();
+        };
+        seen();
+        v.goTo(3);
+        seen();
+        v.arrow("Down");
+        seen();
+        v.goTo(last);
+        seen();
+        v.goTo(1);
+        seen();
+    }));
+    const QList<int> order = {1, 3, 2, last, 1};
+    QCOMPARE(numbers, order);
+    for (qsizetype i = 0; i < order.size(); ++i)
+        QVERIFY2(pages[i] == walk[order[i] - 1], qPrintable(QStringLiteral("page %1").arg(order[i])));
 }
 
 // The CD listing leaves CD on the artist index at its last record, a pending change settled;
@@ -350,7 +424,7 @@ void PrevFormTest::loansInTheTableOrderUntilTheReturnWindow() {
 
 void PrevFormTest::songsListingSeesASongJustAdded() {
     Collected p(kCds);
-    add(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", "Volta"});
+    addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", "Volta"});
     QStringList lines;
     withPreview(FormPrincipal->Msica1, [&](Preview& v) { lines = v.lines(); });
     QCOMPARE(lines, QStringList({"Relatório de Músicas\tArtista\tTítulo\tMúsica", "Gal\tÍndia\tVolta"}));
@@ -379,15 +453,16 @@ void PrevFormTest::songFileThatCannotOpen() {
     QVERIFY(boxes.texts().contains(QStringLiteral(
         "Musica.DB: o arquivo não foi encontrado na pasta %1.").arg(QDir::currentPath())));
     // The index rebuild of the start, which fails on the missing file, is closed first.
-    QTest::qWait(200);
+    const QString closed = QStringLiteral("Cannot perform this operation on a closed dataset.");
+    QVERIFY(waitUntil([&] { return boxes.texts().contains(closed); }));
     FormPrincipal->mdiArea()->closeAllSubWindows();
-    QTest::qWait(50);
+    QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
     const int atStart = boxes.texts().size();
     QApplication::setActiveWindow(FormPrincipal);
     const bool shown = withPreview(FormPrincipal->Msica1, [](Preview&) {});
     QVERIFY(!shown);
     QVERIFY(waitUntil([&] { return boxes.texts().size() == atStart + 1; }));
-    QCOMPARE(boxes.texts().last(), QStringLiteral("Cannot perform this operation on a closed dataset."));
+    QCOMPARE(boxes.texts().last(), closed);
     // The engine is idle again: the CD listing still previews.
     QVERIFY(withPreview(FormPrincipal->CD2, [](Preview&) {}));
 }

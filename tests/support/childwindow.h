@@ -13,10 +13,12 @@
 #include "common/entrykeys.h"
 #include "platform/controls/dbnavigator.h"
 #include "platform/tables/table.h"
+#include "support/collection.h"
+#include "support/eventloop.h"
 
 namespace window {
 
-using Rows = QList<QStringList>;
+using Rows = Collection::Rows;
 
 // Every record of a table file in the order it was stored, the given fields joined by "|". Read
 // through a table object of its own, so that the windows' tables stay where they are.
@@ -40,27 +42,12 @@ inline QStringList loans() {
                    {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"});
 }
 
-inline void add(tables::Table* table, const QStringList& fields, const QStringList& values) {
-    table->Append();
-    for (qsizetype i = 0; i < values.size() && i < fields.size(); ++i)
-        table->FieldByName(fields[i]).SetAsString(values[i]);
-    table->Post();
-}
-
-// What a collection holds before the window opens.
-struct Collection {
-    QStringList artists;
-    Rows cds;    // artista, titulo, retirada ("N" when left out), numero
-    Rows songs;  // artista, titulo, musica
-    Rows loans;  // artista, titulo, data_retirada, responsavel, telefone, data_entrega
-};
-
 // The offscreen platform does not give the frame its activation back when a modal box has
 // closed, as a desktop does; the keys and clicks that follow need it.
 inline void activateFrame() {
     if (QApplication::activeWindow() != FormPrincipal) {
         QApplication::setActiveWindow(FormPrincipal);
-        QTest::qWait(5);
+        if (!loopCameRound()) qWarning("the frame's activation was not handled");
     }
 }
 
@@ -97,18 +84,7 @@ public:
     explicit Collected(const Collection& collection = {}) {
         if (!waitUntil([] { return RunningProgram::children().isEmpty(); }))
             qFatal("the index rebuild of the first start did not end");
-        for (const QString& artist : collection.artists)
-            add(DataModule1->Artista, {"artista"}, {artist});
-        for (QStringList cd : collection.cds) {
-            if (cd.size() < 3) cd << QStringLiteral("N");
-            add(DataModule1->CD, {"artista", "titulo", "retirada", "numero"}, cd);
-        }
-        for (const QStringList& song : collection.songs)
-            add(DataModule1->Musica, {"artista", "titulo", "musica"}, song);
-        for (const QStringList& loan : collection.loans)
-            add(DataModule1->Retirada,
-                {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"},
-                loan);
+        store(collection);
         tables::commitAll();
         QApplication::setActiveWindow(FormPrincipal);
     }
@@ -126,7 +102,7 @@ public:
         QTest::mouseClick(opener, Qt::LeftButton);
         form = RunningProgram::child<Form>();
         if (!form) qFatal("the window did not open");
-        QTest::qWait(5);
+        if (!loopCameRound()) qWarning("the window's set-up was not handled");
         atRest();
     }
 

@@ -1,6 +1,7 @@
 // The table engine under faults: a full disk, a failed commit, a failed commit at close, and
 // operations that fail part way. Each failure is reported once, what was committed before
 // stays, the table object is left as it was, and the next action commits.
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QTimer>
 #include <functional>
@@ -27,8 +28,11 @@ public:
     Reports() {
         tables::commitscheduler::setErrorHandler([this](const TableError& error) {
             messages << error.message();
+            // Open until its loop has waited for input once.
             QEventLoop box;
-            QTimer::singleShot(30, &box, &QEventLoop::quit);
+            QObject::connect(QAbstractEventDispatcher::instance(),
+                             &QAbstractEventDispatcher::aboutToBlock, &box, &QEventLoop::quit,
+                             Qt::SingleShotConnection);
             box.exec();
         });
     }
@@ -41,10 +45,12 @@ QStringList committedNames(const QString& path) {
     return sqlfile::column(path, QStringLiteral("SELECT Nome FROM Pessoas ORDER BY rowid"));
 }
 
-// Lets the event loop wait once, which is when the engine commits.
+// Lets the event loop wait once, which is when the engine commits: the loop ends as it is
+// about to wait, after the engine's own handler of that moment.
 void letTheLoopWait() {
     QEventLoop loop;
-    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &loop, &QEventLoop::quit);
     loop.exec();
 }
 

@@ -69,11 +69,18 @@ void Processes::crashKeepsEveryCommittedPost() {
         QProcess poster;
         poster.start(QStringLiteral(CHILD_PATH), {QStringLiteral("post"), fixture.dir(), QStringLiteral("Pessoas.db")});
         QVERIFY(poster.waitForStarted());
-        QTest::qWait(100 + int(QRandomGenerator::global()->bounded(500)));
+        // Killed after a random number of reported posts, while it goes on posting.
+        const int posts = 1 + int(QRandomGenerator::global()->bounded(100));
+        QByteArray output;
+        QVERIFY(QTest::qWaitFor([&] {
+            output += poster.readAllStandardOutput();
+            return output.count('\n') >= posts;
+        }, 30000));
         poster.kill();  // SIGKILL
         QVERIFY(poster.waitForFinished(10000));
+        output += poster.readAllStandardOutput();
         QSet<int> reported;
-        for (const QByteArray& line : poster.readAllStandardOutput().split('\n'))
+        for (const QByteArray& line : output.split('\n'))
             if (!line.trimmed().isEmpty()) reported.insert(line.trimmed().toInt());
         QVERIFY2(!reported.isEmpty(), "the child reported no post before it was killed");
 
