@@ -27,10 +27,3 @@ private:
     programdriver::DrivenProgram program_;
 };
 
-// Adds one record to a table of the data module, with field values by name.
-inline void addRecord(tables::Table* table, std::initializer_list<std::pair<const char*, const char*>> values) {
-    table->Append();
-    for (const auto& [field, value] : values)
-        table->FieldByName(QLatin1String(field)).SetAsString(QString::fromUtf8(value));
-    table->Post();
-}
