@@ -9,7 +9,4 @@ TSobreForm::TSobreForm(QWidget* parent)
 
 TSobreForm::~TSobreForm() = default;
 
-void TSobreForm::FormClose() {
-    if (commandItem()) commandItem()->setEnabled(true);
-    if (commandButton()) commandButton()->setEnabled(true);
-}
+void TSobreForm::FormClose() { enableCommand(); }

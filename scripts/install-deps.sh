@@ -14,6 +14,7 @@ packages=(
   desktop-file-utils appstream     # the tests validate the menu entry and AppStream description
   dpkg-dev file                    # cpack -G DEB: dependencies by dpkg-shlibdeps
   lintian                          # the tests check the Debian package with it
+  clang-format                     # scripts/check-format.sh: the sources against .clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

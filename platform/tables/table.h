@@ -70,7 +70,6 @@ public:
     void Open();
     void Close();
     bool Active() const { return state_ != TableState::Inactive; }
-    void SetActive(bool on) { on ? Open() : Close(); }
     TableState State() const { return state_; }
 
     QString IndexName() const { return indexName_; }
