@@ -510,43 +510,22 @@ void Bench::cdWindow() {
 
         ProgramIn program(oursDir);
         QApplication::setActiveWindow(FormPrincipal);
-        TCDForm* form = nullptr;
-        const auto control = [&form](const char* name) {
-            auto* found = form->findChild<QWidget*>(QLatin1String(name));
-            if (!found) failWith(QStringLiteral("the CD window has no ") + QLatin1String(name));
-            return found;
-        };
-        const auto press = [&](const char* name) {
-            QTest::mouseClick(qobject_cast<QAbstractButton*>(control(name)), Qt::LeftButton);
-        };
-        // The handler's end, the repaint and the commit when the loop next waits.
+        benchprogram::Window window;
         const auto pressSettled = [&](const char* name) {
             return timeMs([&] {
-                press(name);
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                tables::commitAll();
+                window.click(name);
+                benchprogram::settled();
             });
         };
         // Opening: the frame's command, the window's first paint and the set-up after it.
         const auto open = [&] {
-            if (form) {
-                QPointer<QMdiSubWindow> closing = form->subWindow();
-                closing->close();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                if (closing) failWith(QStringLiteral("the CD window did not close"));
-            }
-            return timeMs([&] {
-                FormPrincipal->CD1->trigger();
-                form = FormPrincipal->mdiArea()->findChild<TCDForm*>();
-                if (!form) failWith(QStringLiteral("CD opened no window"));
+            return window.open<TCDForm>(FormPrincipal->CD1, [&](TCDForm*) {
                 // Hang guard only: the set-up follows the first paint at once.
                 const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
-                while (control("BitBtn7")->isEnabled()) {
+                while (window.control("BitBtn7")->isEnabled()) {
                     if (Clock::now() > giveUp) failWith(QStringLiteral("the CD window never set up"));
                     QCoreApplication::processEvents(QEventLoop::AllEvents);
                 }
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                tables::commitAll();
             });
         };
         open();  // warms what Qt loads once, left out
@@ -618,11 +597,10 @@ void Bench::cdWindow() {
             {kCdWindowFigures[1], 100, {},
              [&] {
                  return timeMs([&] {
-                     QTest::mouseClick(control("DBNavigator1")->findChild<QAbstractButton*>(
+                     QTest::mouseClick(window.control("DBNavigator1")->findChild<QAbstractButton*>(
                                            QStringLiteral("Next")),
                                        Qt::LeftButton);
-                     QCoreApplication::processEvents(QEventLoop::AllEvents);
-                     tables::commitAll();
+                     benchprogram::settled();
                  });
              },
              [&] {
@@ -639,7 +617,7 @@ void Bench::cdWindow() {
              }},
             {kCdWindowFigures[2], 100, {},
              [&] {
-                 press("BitBtn5");
+                 window.click("BitBtn5");
                  DataModule1->CDTitulo->SetAsString(QStringLiteral("Bancada %1").arg(inserted++));
                  DataModule1->CDArtista->SetAsString(someArtist);
                  const double ms = pressSettled("BitBtn7");
@@ -655,7 +633,7 @@ void Bench::cdWindow() {
             {kCdWindowFigures[3], 50,
              [&] { goTo(edited); },
              [&] {
-                 press("BitBtn2");
+                 window.click("BitBtn2");
                  DataModule1->CDTitulo->SetAsString(editedTitle(edits++));
                  return pressSettled("BitBtn7");
              },
@@ -675,12 +653,11 @@ void Bench::cdWindow() {
              [&] {
                  // The window has been opened anew by the first figure: its controls are found
                  // each time.
-                 auto* pages = qobject_cast<QTabWidget*>(control("PageControl1"));
-                 auto* list = qobject_cast<QListWidget*>(control("ListBox1"));
+                 auto* pages = window.control<QTabWidget>("PageControl1");
+                 auto* list = window.control<QListWidget>("ListBox1");
                  const double ms = timeMs([&] {
                      pages->setCurrentIndex(1);
-                     QCoreApplication::processEvents(QEventLoop::AllEvents);
-                     tables::commitAll();
+                     benchprogram::settled();
                  });
                  if (list->count() != 20)
                      failWith(QStringLiteral("the song page listed %1 songs, not 20")

@@ -2,10 +2,16 @@
 
 // What the window benchmarks share: failing a run, the program started in a collection folder,
 // its boxes answered, and the baseline's connections.
+#include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
+#include <QtTest/QTest>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -16,7 +22,9 @@
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
+#include "common/childform.h"
 #include "data/catalogue.h"
+#include "platform/tables/sharedfile.h"
 #include "tests/support/programdriver.h"
 
 namespace benchprogram {
@@ -39,6 +47,63 @@ class ProgramIn : public programdriver::DrivenProgram {
             failWith(QStringLiteral("start-up in %1 opened a window: are the indexes missing?")
                          .arg(dir.absolutePath()));
     }
+};
+
+// The handler's end, the repaint and the commit when the loop next waits.
+inline void settled() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    tables::commitAll();
+}
+
+// One window of the running program at a time, opened with a command of the frame and found by
+// its controls' names; closed when another is opened and when this goes.
+class Window {
+  public:
+    ~Window() { close(); }
+
+    // Closes the window open, then opens one of that class with `command` and answers how long
+    // until `ready` returned and the loop settled.
+    template <class Form>
+    double open(QAction* command, const std::function<void(Form*)>& ready) {
+        close();
+        return programdriver::timeMs([&] {
+            command->trigger();
+            auto* form = FormPrincipal->mdiArea()->findChild<Form*>();
+            if (!form) failWith(QStringLiteral("a command opened no window"));
+            form_ = form;
+            ready(form);
+            settled();
+        });
+    }
+
+    // The window of that class, opened (untimed) unless it is the one open.
+    template <class Form>
+    Form* ensure(QAction* command, const std::function<void(Form*)>& ready) {
+        if (!qobject_cast<Form*>(form_.data())) open<Form>(command, ready);
+        return static_cast<Form*>(form_.data());
+    }
+
+    template <class Control = QWidget>
+    Control* control(const char* name) const {
+        auto* found = form_ ? form_->findChild<Control*>(QLatin1String(name)) : nullptr;
+        if (!found) failWith(QStringLiteral("the window has no ") + QLatin1String(name));
+        return found;
+    }
+
+    void click(const char* name) const {
+        QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton);
+    }
+
+    void close() {
+        if (!form_) return;
+        QPointer<QMdiSubWindow> closing = form_->subWindow();
+        closing->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (closing) failWith(QStringLiteral("a window did not close"));
+    }
+
+  private:
+    QPointer<common::ChildForm> form_;
 };
 
 // Answers every modal box with Enter, as a user pressing OK. The confirmation is expected; any
