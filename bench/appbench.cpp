@@ -349,9 +349,6 @@ void Bench::indexRebuild() {
     note(QStringLiteral("copying the collection for the index rebuild"));
     const QDir oursDir = copyOfCollection(QStringLiteral("index-ours"));
     const QDir baselineDir = copyOfCollection(QStringLiteral("index-baseline"));
-    std::vector<QString> createSql;
-    for (const catalogue::IndexEntry& index : catalogue::indexEntries())
-        createSql.push_back(collectionfiles::createIndexSql(index));
 
     double peakMb = -1;
     bool peakSinceStart = false;
@@ -373,35 +370,13 @@ void Bench::indexRebuild() {
             note(QStringLiteral("after the rebuild Manutenção stays disabled"));
         return ms;
     };
-    // One transaction per file, begun at its first index; `drop` drops each index first, as
-    // the rebuild does with the indexes present.
-    const auto baseline = [&](bool drop) {
-        auto dbs = openBaseline(baselineDir);
-        const Clock::time_point start = Clock::now();
-        std::map<QString, bool> begun;
-        for (size_t i = 0; i < createSql.size(); ++i) {
-            const catalogue::IndexEntry& index = catalogue::indexEntries()[i];
-            rawsql::Db& db = *dbs.at(index.table);
-            if (!begun[index.table]) {
-                db.exec("BEGIN IMMEDIATE");
-                begun[index.table] = true;
-            }
-            if (drop)
-                db.exec(QStringLiteral("DROP INDEX IF EXISTS ") +
-                        tables::quotedIdentifier(index.name));
-            db.exec(createSql[i]);
-        }
-        for (auto& [table, db] : dbs)
-            if (begun[table]) db->exec("COMMIT");
-        return msSince(start);
-    };
-
     std::vector<double> oursMs, createMs, dropCreateMs;
     for (int round = 0; round < options_.indexReps; ++round) {
         oursMs.push_back(ours());
         benchrun::dropIndexes(baselineDir);
-        createMs.push_back(baseline(false));
-        dropCreateMs.push_back(baseline(true));
+        // Raw SQLite making the fourteen anew, and dropping each first as the rebuild does.
+        createMs.push_back(benchrun::createIndexes(baselineDir, false));
+        dropCreateMs.push_back(benchrun::createIndexes(baselineDir, true));
     }
     report("index rebuild (fourteen present) vs raw CREATE INDEX", median(oursMs),
            median(createMs));

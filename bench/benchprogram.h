@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "app/formprincipal.h"
+#include "bench/benchrun.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
@@ -33,10 +34,9 @@ namespace benchprogram {
     throw std::runtime_error(text.toStdString());
 }
 
-inline QString textOf(const rawsql::Stmt& statement, int column) {
-    const std::string_view text = statement.text(column);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+inline QString textOf(const rawsql::Stmt& statement, int column) { return statement.qtext(column); }
+
+using benchrun::openBaseline;
 
 // The program started in a collection folder as the tests start it (frame shown and painted),
 // shut down when this goes; a window opened at start-up means the indexes are missing.
@@ -137,19 +137,6 @@ class Boxes {
     int unexpected_ = 0;
     BoxAnswerer answerer_;
 };
-
-// The baseline connections as the engine opens them: the collation, the same pragmas, the
-// schema read that takes the lock.
-inline std::map<QString, std::unique_ptr<rawsql::Db>> openBaseline(const QDir& dir) {
-    std::map<QString, std::unique_ptr<rawsql::Db>> dbs;
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        auto db = std::make_unique<rawsql::Db>(collectionfiles::tablePath(dir, table));
-        db->programPragmas();
-        db->readSchema();
-        dbs[table.name] = std::move(db);
-    }
-    return dbs;
-}
 
 // What the whole program may use, with the preview or a long action going.
 inline constexpr double kMemoryGoalMb = 100;
