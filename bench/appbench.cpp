@@ -282,22 +282,18 @@ void Bench::startUp() {
     };
     // The first round warms what Qt loads once per process (fonts, style) and is left out of
     // the medians; its start on the collection is what a user sees first.
-    std::vector<double> oursMs, baselineMs;
-    double firstMs = 0;
-    for (int round = -1; round < options_.reps; ++round) {
-        const double o = once(full, true);
-        const double b = once(empty, false);
-        if (round < 0) {
-            firstMs = o;
-            continue;
-        }
-        oursMs.push_back(o);
-        baselineMs.push_back(b);
-    }
-    report("start-up to frame shown", median(oursMs), median(baselineMs));
+    double firstMs = -1;
+    const double oursMs = figures::measure(
+        "start-up to frame shown", options_.reps, true,
+        [&] {
+            const double ms = once(full, true);
+            if (firstMs < 0) firstMs = ms;
+            return ms;
+        },
+        [&] { return once(empty, false); });
     std::printf("start-up to frame shown, absolute: ours %s ms (the first start in this process "
                 "%s ms, after %s ms making the application object), goal under %.0f ms\n",
-                qPrintable(formatMs(median(oursMs))), qPrintable(formatMs(firstMs)),
+                qPrintable(formatMs(oursMs)), qPrintable(formatMs(firstMs)),
                 qPrintable(formatMs(applicationMs_)), kStartGoalMs);
     std::fflush(stdout);
     reportMemory(QStringLiteral("start-up on the collection"), peakMb, peakSinceStart);
@@ -312,35 +308,31 @@ void Bench::walkWithBoundControls() {
     {
         ProgramIn program(dir);
         DataModule1->CD->SetIndexName(QStringLiteral("ititulo"));
-        std::vector<double> oursMs, baselineMs;
         int oursRows = 0, baselineRows = 0;
-        for (int round = -1; round < options_.reps; ++round) {
-            double o = 0;
-            {
-                boundwalk::CdWindow window;
-                const int redisplaysBefore = window.redisplays();
-                o = boundwalk::walkAllCds(*DataModule1->CD, &oursRows);
-                for (const QString& problem : window.problems())
-                    note(QStringLiteral("walk with the CD window open: %1").arg(problem));
-                if (const int redisplays = window.redisplays() - redisplaysBefore;
-                    redisplays > window.boundControls())
-                    note(QStringLiteral("walk with the CD window open: %1 redisplays of %2 bound "
-                                        "controls")
-                             .arg(redisplays)
-                             .arg(window.boundControls()));
-            }
+        const auto ours = [&] {
+            boundwalk::CdWindow window;
+            const int redisplaysBefore = window.redisplays();
+            const double ms = boundwalk::walkAllCds(*DataModule1->CD, &oursRows);
+            for (const QString& problem : window.problems())
+                note(QStringLiteral("walk with the CD window open: %1").arg(problem));
+            if (const int redisplays = window.redisplays() - redisplaysBefore;
+                redisplays > window.boundControls())
+                note(QStringLiteral("walk with the CD window open: %1 redisplays of %2 bound "
+                                    "controls")
+                         .arg(redisplays)
+                         .arg(window.boundControls()));
+            return ms;
+        };
+        const auto baseline = [&] {
             QCoreApplication::processEvents();
-            const double b = boundwalk::walkAllCds(*DataModule1->CD, &baselineRows);
-            if (round < 0) continue;
-            oursMs.push_back(o);
-            baselineMs.push_back(b);
-        }
+            return boundwalk::walkAllCds(*DataModule1->CD, &baselineRows);
+        };
+        figures::measure(kBoundWalk, options_.reps, true, ours, baseline);
         if (oursRows != baselineRows || oursRows != DataModule1->CD->RecordCount())
             note(QStringLiteral("walk with the CD window open: visited %1 CDs, without %2")
                      .arg(oursRows)
                      .arg(baselineRows));
         if (watcher_.unexpected()) failWith(QStringLiteral("the walk showed an error"));
-        report(kBoundWalk, median(oursMs), median(baselineMs));
     }
     removeCopy(dir);
 }

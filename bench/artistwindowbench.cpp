@@ -249,11 +249,7 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
     ProgramIn program(ours);
     Baseline baseline(baselineDir);
     Window window(watcher);
-    const auto timed = [](const std::function<void()>& action) {
-        const Clock::time_point start = Clock::now();
-        action();
-        return msSince(start);
-    };
+    const auto timed = programdriver::timeMs;
     const auto measure = [&](const QString& name, const std::function<double()>& oursMs,
                              const std::function<double()>& baselineMs) {
         figures::measure(name, reps, false, oursMs, baselineMs);
