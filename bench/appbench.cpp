@@ -282,22 +282,18 @@ void Bench::startUp() {
     };
     // The first round warms what Qt loads once per process (fonts, style) and is left out of
     // the medians; its start on the collection is what a user sees first.
-    std::vector<double> oursMs, baselineMs;
-    double firstMs = 0;
-    for (int round = -1; round < options_.reps; ++round) {
-        const double o = once(full, true);
-        const double b = once(empty, false);
-        if (round < 0) {
-            firstMs = o;
-            continue;
-        }
-        oursMs.push_back(o);
-        baselineMs.push_back(b);
-    }
-    report("start-up to frame shown", median(oursMs), median(baselineMs));
+    double firstMs = -1;
+    const double oursMs = figures::measure(
+        "start-up to frame shown", options_.reps, true,
+        [&] {
+            const double ms = once(full, true);
+            if (firstMs < 0) firstMs = ms;
+            return ms;
+        },
+        [&] { return once(empty, false); });
     std::printf("start-up to frame shown, absolute: ours %s ms (the first start in this process "
                 "%s ms, after %s ms making the application object), goal under %.0f ms\n",
-                qPrintable(formatMs(median(oursMs))), qPrintable(formatMs(firstMs)),
+                qPrintable(formatMs(oursMs)), qPrintable(formatMs(firstMs)),
                 qPrintable(formatMs(applicationMs_)), kStartGoalMs);
     std::fflush(stdout);
     reportMemory(QStringLiteral("start-up on the collection"), peakMb, peakSinceStart);
@@ -312,35 +308,31 @@ void Bench::walkWithBoundControls() {
     {
         ProgramIn program(dir);
         DataModule1->CD->SetIndexName(QStringLiteral("ititulo"));
-        std::vector<double> oursMs, baselineMs;
         int oursRows = 0, baselineRows = 0;
-        for (int round = -1; round < options_.reps; ++round) {
-            double o = 0;
-            {
-                boundwalk::CdWindow window;
-                const int redisplaysBefore = window.redisplays();
-                o = boundwalk::walkAllCds(*DataModule1->CD, &oursRows);
-                for (const QString& problem : window.problems())
-                    note(QStringLiteral("walk with the CD window open: %1").arg(problem));
-                if (const int redisplays = window.redisplays() - redisplaysBefore;
-                    redisplays > window.boundControls())
-                    note(QStringLiteral("walk with the CD window open: %1 redisplays of %2 bound "
-                                        "controls")
-                             .arg(redisplays)
-                             .arg(window.boundControls()));
-            }
+        const auto ours = [&] {
+            boundwalk::CdWindow window;
+            const int redisplaysBefore = window.redisplays();
+            const double ms = boundwalk::walkAllCds(*DataModule1->CD, &oursRows);
+            for (const QString& problem : window.problems())
+                note(QStringLiteral("walk with the CD window open: %1").arg(problem));
+            if (const int redisplays = window.redisplays() - redisplaysBefore;
+                redisplays > window.boundControls())
+                note(QStringLiteral("walk with the CD window open: %1 redisplays of %2 bound "
+                                    "controls")
+                         .arg(redisplays)
+                         .arg(window.boundControls()));
+            return ms;
+        };
+        const auto baseline = [&] {
             QCoreApplication::processEvents();
-            const double b = boundwalk::walkAllCds(*DataModule1->CD, &baselineRows);
-            if (round < 0) continue;
-            oursMs.push_back(o);
-            baselineMs.push_back(b);
-        }
+            return boundwalk::walkAllCds(*DataModule1->CD, &baselineRows);
+        };
+        figures::measure(kBoundWalk, options_.reps, true, ours, baseline);
         if (oursRows != baselineRows || oursRows != DataModule1->CD->RecordCount())
             note(QStringLiteral("walk with the CD window open: visited %1 CDs, without %2")
                      .arg(oursRows)
                      .arg(baselineRows));
         if (watcher_.unexpected()) failWith(QStringLiteral("the walk showed an error"));
-        report(kBoundWalk, median(oursMs), median(baselineMs));
     }
     removeCopy(dir);
 }
@@ -349,9 +341,6 @@ void Bench::indexRebuild() {
     note(QStringLiteral("copying the collection for the index rebuild"));
     const QDir oursDir = copyOfCollection(QStringLiteral("index-ours"));
     const QDir baselineDir = copyOfCollection(QStringLiteral("index-baseline"));
-    std::vector<QString> createSql;
-    for (const catalogue::IndexEntry& index : catalogue::indexEntries())
-        createSql.push_back(collectionfiles::createIndexSql(index));
 
     double peakMb = -1;
     bool peakSinceStart = false;
@@ -373,35 +362,13 @@ void Bench::indexRebuild() {
             note(QStringLiteral("after the rebuild Manutenção stays disabled"));
         return ms;
     };
-    // One transaction per file, begun at its first index; `drop` drops each index first, as
-    // the rebuild does with the indexes present.
-    const auto baseline = [&](bool drop) {
-        auto dbs = openBaseline(baselineDir);
-        const Clock::time_point start = Clock::now();
-        std::map<QString, bool> begun;
-        for (size_t i = 0; i < createSql.size(); ++i) {
-            const catalogue::IndexEntry& index = catalogue::indexEntries()[i];
-            rawsql::Db& db = *dbs.at(index.table);
-            if (!begun[index.table]) {
-                db.exec("BEGIN IMMEDIATE");
-                begun[index.table] = true;
-            }
-            if (drop)
-                db.exec(QStringLiteral("DROP INDEX IF EXISTS ") +
-                        tables::quotedIdentifier(index.name));
-            db.exec(createSql[i]);
-        }
-        for (auto& [table, db] : dbs)
-            if (begun[table]) db->exec("COMMIT");
-        return msSince(start);
-    };
-
     std::vector<double> oursMs, createMs, dropCreateMs;
     for (int round = 0; round < options_.indexReps; ++round) {
         oursMs.push_back(ours());
         benchrun::dropIndexes(baselineDir);
-        createMs.push_back(baseline(false));
-        dropCreateMs.push_back(baseline(true));
+        // Raw SQLite making the fourteen anew, and dropping each first as the rebuild does.
+        createMs.push_back(benchrun::createIndexes(baselineDir, false));
+        dropCreateMs.push_back(benchrun::createIndexes(baselineDir, true));
     }
     report("index rebuild (fourteen present) vs raw CREATE INDEX", median(oursMs),
            median(createMs));
@@ -510,43 +477,22 @@ void Bench::cdWindow() {
 
         ProgramIn program(oursDir);
         QApplication::setActiveWindow(FormPrincipal);
-        TCDForm* form = nullptr;
-        const auto control = [&form](const char* name) {
-            auto* found = form->findChild<QWidget*>(QLatin1String(name));
-            if (!found) failWith(QStringLiteral("the CD window has no ") + QLatin1String(name));
-            return found;
-        };
-        const auto press = [&](const char* name) {
-            QTest::mouseClick(qobject_cast<QAbstractButton*>(control(name)), Qt::LeftButton);
-        };
-        // The handler's end, the repaint and the commit when the loop next waits.
+        benchprogram::Window window;
         const auto pressSettled = [&](const char* name) {
             return timeMs([&] {
-                press(name);
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                tables::commitAll();
+                window.click(name);
+                benchprogram::settled();
             });
         };
         // Opening: the frame's command, the window's first paint and the set-up after it.
         const auto open = [&] {
-            if (form) {
-                QPointer<QMdiSubWindow> closing = form->subWindow();
-                closing->close();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                if (closing) failWith(QStringLiteral("the CD window did not close"));
-            }
-            return timeMs([&] {
-                FormPrincipal->CD1->trigger();
-                form = FormPrincipal->mdiArea()->findChild<TCDForm*>();
-                if (!form) failWith(QStringLiteral("CD opened no window"));
+            return window.open<TCDForm>(FormPrincipal->CD1, [&](TCDForm*) {
                 // Hang guard only: the set-up follows the first paint at once.
                 const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
-                while (control("BitBtn7")->isEnabled()) {
+                while (window.control("BitBtn7")->isEnabled()) {
                     if (Clock::now() > giveUp) failWith(QStringLiteral("the CD window never set up"));
                     QCoreApplication::processEvents(QEventLoop::AllEvents);
                 }
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                tables::commitAll();
             });
         };
         open();  // warms what Qt loads once, left out
@@ -618,11 +564,10 @@ void Bench::cdWindow() {
             {kCdWindowFigures[1], 100, {},
              [&] {
                  return timeMs([&] {
-                     QTest::mouseClick(control("DBNavigator1")->findChild<QAbstractButton*>(
+                     QTest::mouseClick(window.control("DBNavigator1")->findChild<QAbstractButton*>(
                                            QStringLiteral("Next")),
                                        Qt::LeftButton);
-                     QCoreApplication::processEvents(QEventLoop::AllEvents);
-                     tables::commitAll();
+                     benchprogram::settled();
                  });
              },
              [&] {
@@ -639,7 +584,7 @@ void Bench::cdWindow() {
              }},
             {kCdWindowFigures[2], 100, {},
              [&] {
-                 press("BitBtn5");
+                 window.click("BitBtn5");
                  DataModule1->CDTitulo->SetAsString(QStringLiteral("Bancada %1").arg(inserted++));
                  DataModule1->CDArtista->SetAsString(someArtist);
                  const double ms = pressSettled("BitBtn7");
@@ -655,7 +600,7 @@ void Bench::cdWindow() {
             {kCdWindowFigures[3], 50,
              [&] { goTo(edited); },
              [&] {
-                 press("BitBtn2");
+                 window.click("BitBtn2");
                  DataModule1->CDTitulo->SetAsString(editedTitle(edits++));
                  return pressSettled("BitBtn7");
              },
@@ -675,12 +620,11 @@ void Bench::cdWindow() {
              [&] {
                  // The window has been opened anew by the first figure: its controls are found
                  // each time.
-                 auto* pages = qobject_cast<QTabWidget*>(control("PageControl1"));
-                 auto* list = qobject_cast<QListWidget*>(control("ListBox1"));
+                 auto* pages = window.control<QTabWidget>("PageControl1");
+                 auto* list = window.control<QListWidget>("ListBox1");
                  const double ms = timeMs([&] {
                      pages->setCurrentIndex(1);
-                     QCoreApplication::processEvents(QEventLoop::AllEvents);
-                     tables::commitAll();
+                     benchprogram::settled();
                  });
                  if (list->count() != 20)
                      failWith(QStringLiteral("the song page listed %1 songs, not 20")

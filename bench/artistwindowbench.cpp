@@ -40,10 +40,6 @@ constexpr int kCascadeCds = 200;
 using benchprogram::failWith;
 using benchprogram::ProgramIn;
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QString tablePath(const QDir& dir, const char* table) {
     return collectionfiles::tablePath(dir, catalogue::tableEntry(QLatin1String(table)));
 }
@@ -64,7 +60,7 @@ std::vector<Artist> artistsByCascadeSize(const QDir& dir) {
         rawsql::Db db(tablePath(dir, table));
         rawsql::Stmt names(db, QStringLiteral("SELECT Artista FROM ") + QLatin1String(table));
         while (names.step()) {
-            Artist& artist = byName[fromUtf8(names.text(0))];
+            Artist& artist = byName[benchprogram::textOf(names, 0)];
             ++(artist.*counter);
         }
     };
@@ -194,16 +190,9 @@ bool cdsOf(const QString& name) {
 // Raw SQLite on the baseline copy: one connection a file, as the engine opens them.
 class Baseline {
   public:
-    explicit Baseline(const QDir& dir) {
-        for (const char* table : {"Artista", "CD", "Musica"}) {
-            auto db = std::make_unique<rawsql::Db>(tablePath(dir, table));
-            db->programPragmas();
-            db->readSchema();
-            dbs_[table] = std::move(db);
-        }
-    }
+    explicit Baseline(const QDir& dir) : dbs_(benchprogram::openBaseline(dir)) {}
 
-    rawsql::Db& db(const char* table) { return *dbs_.at(table); }
+    rawsql::Db& db(const char* table) { return *dbs_.at(QLatin1String(table)); }
 
     // One statement in a transaction of its own, committed.
     void inTransaction(const char* table, const QString& sql, const QStringList& texts,
@@ -228,7 +217,7 @@ class Baseline {
     }
 
   private:
-    std::map<std::string, std::unique_ptr<rawsql::Db>> dbs_;
+    std::map<QString, std::unique_ptr<rawsql::Db>> dbs_;
 };
 
 QString countRange(const std::vector<Artist>& artists, int Artist::*counter) {
@@ -260,11 +249,7 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
     ProgramIn program(ours);
     Baseline baseline(baselineDir);
     Window window(watcher);
-    const auto timed = [](const std::function<void()>& action) {
-        const Clock::time_point start = Clock::now();
-        action();
-        return msSince(start);
-    };
+    const auto timed = programdriver::timeMs;
     const auto measure = [&](const QString& name, const std::function<double()>& oursMs,
                              const std::function<double()>& baselineMs) {
         figures::measure(name, reps, false, oursMs, baselineMs);

@@ -75,14 +75,7 @@ std::unique_ptr<tables::Table> makeTable(const catalogue::TableEntry& table) {
     return object;
 }
 
-// A baseline connection as the engine opens one: the collation, the same pragmas, the schema
-// read that takes the lock.
-std::unique_ptr<rawsql::Db> openBaseline(const QDir& dir, const catalogue::TableEntry& table) {
-    auto db = std::make_unique<rawsql::Db>(collectionfiles::tablePath(dir, table));
-    db->programPragmas();
-    db->readSchema();
-    return db;
-}
+using benchrun::openBaseline;
 
 QString selectAllColumns(const catalogue::TableEntry& table) {
     QStringList columns;
@@ -141,10 +134,7 @@ void Bench::pickKeys() {
             row.bindInt(1, 1 + std::int64_t(rng_.below(std::uint32_t(maxRowid))));
             if (row.step()) {
                 QStringList key;
-                for (int c = 0; c < row.columns(); ++c) {
-                    const std::string_view text = row.text(c);
-                    key << QString::fromUtf8(text.data(), qsizetype(text.size()));
-                }
+                for (int c = 0; c < row.columns(); ++c) key << row.qtext(c);
                 into.push_back(key);
             }
             row.reset();
@@ -228,9 +218,8 @@ void Bench::walkByTitle() {
         rawsql::Stmt walk(*db,
                           "SELECT Titulo, Artista FROM CD ORDER BY Titulo COLLATE PTBR, rowid");
         while (walk.step()) {
-            const std::string_view titulo = walk.text(0), artista = walk.text(1);
-            characters += QString::fromUtf8(titulo.data(), qsizetype(titulo.size())).size();
-            characters += QString::fromUtf8(artista.data(), qsizetype(artista.size())).size();
+            characters += walk.qtext(0).size();
+            characters += walk.qtext(1).size();
             ++rows;
         }
         const double ms = msSince(start);
@@ -428,25 +417,7 @@ void Bench::addIndexes() {
     };
     const auto baseline = [&] {
         benchrun::dropIndexes(baselineDir);
-        std::map<QString, std::unique_ptr<rawsql::Db>> dbs;
-        for (const catalogue::TableEntry& table : catalogue::tableEntries())
-            dbs[table.name] = openBaseline(baselineDir, table);
-        std::vector<QString> sql;
-        for (const catalogue::IndexEntry& index : catalogue::indexEntries())
-            sql.push_back(collectionfiles::createIndexSql(index));
-        const Clock::time_point start = Clock::now();
-        std::map<QString, bool> begun;
-        for (size_t i = 0; i < sql.size(); ++i) {
-            rawsql::Db& db = *dbs.at(catalogue::indexEntries()[i].table);
-            if (!begun[catalogue::indexEntries()[i].table]) {
-                db.exec("BEGIN IMMEDIATE");
-                begun[catalogue::indexEntries()[i].table] = true;
-            }
-            db.exec(sql[i]);
-        }
-        for (auto& [table, db] : dbs)
-            if (begun[table]) db->exec("COMMIT");
-        return msSince(start);
+        return benchrun::createIndexes(baselineDir, false);
     };
     figures::measure("AddIndex fourteen indexes", options_.indexReps, false, ours, baseline);
     if (benchrun::indexSql(oursDir) != benchrun::indexSql(baselineDir))

@@ -2,10 +2,16 @@
 
 // What the window benchmarks share: failing a run, the program started in a collection folder,
 // its boxes answered, and the baseline's connections.
+#include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
+#include <QtTest/QTest>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -13,10 +19,13 @@
 #include <stdexcept>
 
 #include "app/formprincipal.h"
+#include "bench/benchrun.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
+#include "common/childform.h"
 #include "data/catalogue.h"
+#include "platform/tables/sharedfile.h"
 #include "tests/support/programdriver.h"
 
 namespace benchprogram {
@@ -25,10 +34,9 @@ namespace benchprogram {
     throw std::runtime_error(text.toStdString());
 }
 
-inline QString textOf(const rawsql::Stmt& statement, int column) {
-    const std::string_view text = statement.text(column);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+inline QString textOf(const rawsql::Stmt& statement, int column) { return statement.qtext(column); }
+
+using benchrun::openBaseline;
 
 // The program started in a collection folder as the tests start it (frame shown and painted),
 // shut down when this goes; a window opened at start-up means the indexes are missing.
@@ -39,6 +47,63 @@ class ProgramIn : public programdriver::DrivenProgram {
             failWith(QStringLiteral("start-up in %1 opened a window: are the indexes missing?")
                          .arg(dir.absolutePath()));
     }
+};
+
+// The handler's end, the repaint and the commit when the loop next waits.
+inline void settled() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    tables::commitAll();
+}
+
+// One window of the running program at a time, opened with a command of the frame and found by
+// its controls' names; closed when another is opened and when this goes.
+class Window {
+  public:
+    ~Window() { close(); }
+
+    // Closes the window open, then opens one of that class with `command` and answers how long
+    // until `ready` returned and the loop settled.
+    template <class Form>
+    double open(QAction* command, const std::function<void(Form*)>& ready) {
+        close();
+        return programdriver::timeMs([&] {
+            command->trigger();
+            auto* form = FormPrincipal->mdiArea()->findChild<Form*>();
+            if (!form) failWith(QStringLiteral("a command opened no window"));
+            form_ = form;
+            ready(form);
+            settled();
+        });
+    }
+
+    // The window of that class, opened (untimed) unless it is the one open.
+    template <class Form>
+    Form* ensure(QAction* command, const std::function<void(Form*)>& ready) {
+        if (!qobject_cast<Form*>(form_.data())) open<Form>(command, ready);
+        return static_cast<Form*>(form_.data());
+    }
+
+    template <class Control = QWidget>
+    Control* control(const char* name) const {
+        auto* found = form_ ? form_->findChild<Control*>(QLatin1String(name)) : nullptr;
+        if (!found) failWith(QStringLiteral("the window has no ") + QLatin1String(name));
+        return found;
+    }
+
+    void click(const char* name) const {
+        QTest::mouseClick(control<QAbstractButton>(name), Qt::LeftButton);
+    }
+
+    void close() {
+        if (!form_) return;
+        QPointer<QMdiSubWindow> closing = form_->subWindow();
+        closing->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (closing) failWith(QStringLiteral("a window did not close"));
+    }
+
+  private:
+    QPointer<common::ChildForm> form_;
 };
 
 // Answers every modal box with Enter, as a user pressing OK. The confirmation is expected; any
@@ -72,19 +137,6 @@ class Boxes {
     int unexpected_ = 0;
     BoxAnswerer answerer_;
 };
-
-// The baseline connections as the engine opens them: the collation, the same pragmas, the
-// schema read that takes the lock.
-inline std::map<QString, std::unique_ptr<rawsql::Db>> openBaseline(const QDir& dir) {
-    std::map<QString, std::unique_ptr<rawsql::Db>> dbs;
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        auto db = std::make_unique<rawsql::Db>(collectionfiles::tablePath(dir, table));
-        db->programPragmas();
-        db->readSchema();
-        dbs[table.name] = std::move(db);
-    }
-    return dbs;
-}
 
 // What the whole program may use, with the preview or a long action going.
 inline constexpr double kMemoryGoalMb = 100;

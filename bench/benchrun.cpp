@@ -2,9 +2,11 @@
 
 #include <QFileInfo>
 #include <cstdio>
+#include <vector>
 #include <stdexcept>
 
 #include "bench/collectionfiles.h"
+#include "bench/figures.h"
 #include "bench/rawsqlite.h"
 #include "data/catalogue.h"
 #include "platform/tables/statement.h"
@@ -77,6 +79,43 @@ QDir Scratch::copyOfCollection(const QString& name) {
     return dir;
 }
 
+std::unique_ptr<rawsql::Db> openBaseline(const QDir& dir, const catalogue::TableEntry& table) {
+    auto db = std::make_unique<rawsql::Db>(collectionfiles::tablePath(dir, table));
+    db->programPragmas();
+    db->readSchema();
+    return db;
+}
+
+std::map<QString, std::unique_ptr<rawsql::Db>> openBaseline(const QDir& dir) {
+    std::map<QString, std::unique_ptr<rawsql::Db>> dbs;
+    for (const catalogue::TableEntry& table : catalogue::tableEntries())
+        dbs[table.name] = openBaseline(dir, table);
+    return dbs;
+}
+
+double createIndexes(const QDir& dir, bool dropFirst) {
+    auto dbs = openBaseline(dir);
+    std::vector<QString> sql;
+    for (const catalogue::IndexEntry& index : catalogue::indexEntries())
+        sql.push_back(collectionfiles::createIndexSql(index));
+    const figures::Clock::time_point start = figures::Clock::now();
+    std::map<QString, bool> begun;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const catalogue::IndexEntry& index = catalogue::indexEntries()[i];
+        rawsql::Db& db = *dbs.at(index.table);
+        if (!begun[index.table]) {
+            db.exec("BEGIN IMMEDIATE");
+            begun[index.table] = true;
+        }
+        if (dropFirst)
+            db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + tables::quotedIdentifier(index.name));
+        db.exec(sql[i]);
+    }
+    for (auto& [table, db] : dbs)
+        if (begun[table]) db->exec("COMMIT");
+    return figures::msSince(start);
+}
+
 void dropIndexes(const QDir& dir) {
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
         rawsql::Db db(collectionfiles::tablePath(dir, table));
@@ -94,9 +133,7 @@ std::map<QString, QString> indexSql(const QDir& dir) {
         rawsql::Db db(collectionfiles::tablePath(dir, table));
         rawsql::Stmt list(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index'");
         while (list.step())
-            result[table.name + QLatin1Char('.') +
-                   QString::fromUtf8(list.text(0).data(), qsizetype(list.text(0).size()))] =
-                QString::fromUtf8(list.text(1).data(), qsizetype(list.text(1).size()));
+            result[table.name + QLatin1Char('.') + list.qtext(0)] = list.qtext(1);
     }
     return result;
 }

@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "bench/rawsqlite.h"
+#include "data/catalogue.h"
+
 // What the two benchmark programs share: their command line, the choice of figures by name, a
 // scratch folder beside the collection for the copies that figures change, and the indexes of
 // a folder's files.
@@ -45,6 +48,16 @@ class Scratch {
     const char* prefix_;
     std::unique_ptr<QTemporaryDir> dir_;
 };
+
+// A baseline connection as the engine opens one: the collation, the same pragmas, the schema
+// read that takes the lock; and one to each of the four files of a folder, by table name.
+std::unique_ptr<rawsql::Db> openBaseline(const QDir& dir, const catalogue::TableEntry& table);
+std::map<QString, std::unique_ptr<rawsql::Db>> openBaseline(const QDir& dir);
+
+// Raw SQLite making the fourteen indexes in `dir`, one transaction per file begun at its first
+// index, each index dropped first with `dropFirst`; answers the milliseconds from the first
+// statement to the last commit.
+double createIndexes(const QDir& dir, bool dropFirst);
 
 // Drops the fourteen indexes of the files in `dir`, committed.
 void dropIndexes(const QDir& dir);

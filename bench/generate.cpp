@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -203,10 +204,12 @@ void makeLoans(names::Rng& rng, int count, Collection& collection) {
     }
 }
 
-// An INSERT over every field of the table, and each field's parameter number.
+// The rows of a table: an INSERT over every field, given the values of `fields` in that order
+// (an empty date is NULL, an empty text '').
 class Inserter {
   public:
-    Inserter(rawsql::Db& db, const catalogue::TableEntry& table) : table_(table) {
+    Inserter(rawsql::Db& db, const catalogue::TableEntry& table,
+             std::initializer_list<const char*> fields) {
         QStringList columns, params;
         for (const catalogue::FieldEntry& field : table.fields) {
             columns << tables::quotedIdentifier(field.def.name);
@@ -217,34 +220,37 @@ class Inserter {
                     QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
                     QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) +
                     QStringLiteral(")"));
-    }
-
-    int param(const char* fieldName) const {
-        for (size_t i = 0; i < table_.fields.size(); ++i)
-            if (table_.fields[i].def.name.compare(QLatin1String(fieldName), Qt::CaseInsensitive) ==
-                0)
-                return int(i) + 1;
-        throw std::runtime_error(std::string("no field ") + fieldName);
-    }
-
-    // An empty date is NULL; an empty text is ''.
-    void set(int param, const QString& value, bool emptyIsNull = false) {
-        if (emptyIsNull && value.isEmpty()) {
-            statement_->bindNull(param);
-            return;
+        for (const char* name : fields) {
+            const auto at = std::find_if(table.fields.begin(), table.fields.end(), [&](const auto& f) {
+                return f.def.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+            });
+            if (at == table.fields.end()) throw std::runtime_error(std::string("no field ") + name);
+            params_.push_back({int(at - table.fields.begin()) + 1,
+                               at->def.type == tables::FieldType::Date});
         }
-        const QByteArray utf8 = value.toUtf8();
-        statement_->bind(param, std::string_view(utf8.constData(), size_t(utf8.size())));
     }
 
-    void insert() {
+    void insert(const QStringList& values) {
+        for (size_t i = 0; i < params_.size(); ++i) {
+            const auto [param, date] = params_[i];
+            if (date && values[qsizetype(i)].isEmpty()) {
+                statement_->bindNull(param);
+                continue;
+            }
+            const QByteArray utf8 = values[qsizetype(i)].toUtf8();
+            statement_->bind(param, std::string_view(utf8.constData(), size_t(utf8.size())));
+        }
         statement_->step();
         statement_->reset();
+        ++rows_;
     }
 
+    int rows() const { return rows_; }
+
   private:
-    const catalogue::TableEntry& table_;
     std::unique_ptr<rawsql::Stmt> statement_;
+    std::vector<std::pair<int, bool>> params_;  // each value's parameter, and whether a date
+    int rows_ = 0;
 };
 
 struct Written {
@@ -283,71 +289,40 @@ int generate(const QDir& dir, double scale) {
     }
 
     std::vector<Written> written;
-    const auto fill = [&](const QString& tableName, const auto& rows) {
-        const catalogue::TableEntry& table = catalogue::tableEntry(tableName);
+    const auto fill = [&](const char* tableName, std::initializer_list<const char*> fields,
+                          const auto& rows) {
+        const catalogue::TableEntry& table = catalogue::tableEntry(QLatin1String(tableName));
         rawsql::Db& db = *dbs.at(table.name);
         const Clock::time_point begun = Clock::now();
         db.exec("BEGIN IMMEDIATE");
-        Inserter inserter(db, table);
-        const int count = rows(inserter);
+        Inserter inserter(db, table, fields);
+        rows(inserter);
         db.exec("COMMIT");
-        written.push_back({table.fileName, count, secondsSince(begun)});
+        written.push_back({table.fileName, inserter.rows(), secondsSince(begun)});
     };
+    const auto artistOf = [&](const Cd& cd) { return collection.artists[size_t(cd.artist)]; };
 
-    fill(QStringLiteral("Artista"), [&](Inserter& in) {
-        const int artista = in.param("Artista");
-        for (const QString& name : collection.artists) {
-            in.set(artista, name);
-            in.insert();
-        }
-        return int(collection.artists.size());
+    fill("Artista", {"Artista"}, [&](Inserter& in) {
+        for (const QString& name : collection.artists) in.insert({name});
     });
-    fill(QStringLiteral("CD"), [&](Inserter& in) {
-        const int titulo = in.param("Titulo"), aquisicao = in.param("Aquisicao"),
-                  artista = in.param("Artista"), estilo = in.param("Estilo"),
-                  retirada = in.param("Retirada"), numero = in.param("Numero");
-        for (const Cd& cd : collection.cds) {
-            in.set(titulo, cd.title);
-            in.set(aquisicao, cd.acquired, true);
-            in.set(artista, collection.artists[size_t(cd.artist)]);
-            in.set(estilo, cd.style);
-            in.set(retirada, cd.lent ? QStringLiteral("S") : QStringLiteral("N"));
-            in.set(numero, cd.number);
-            in.insert();
-        }
-        return int(collection.cds.size());
+    fill("CD", {"Titulo", "Aquisicao", "Artista", "Estilo", "Retirada", "Numero"}, [&](Inserter& in) {
+        for (const Cd& cd : collection.cds)
+            in.insert({cd.title, cd.acquired, artistOf(cd), cd.style,
+                       cd.lent ? QStringLiteral("S") : QStringLiteral("N"), cd.number});
     });
-    fill(QStringLiteral("Musica"), [&](Inserter& in) {
-        const int artista = in.param("Artista"), titulo = in.param("Titulo"),
-                  musica = in.param("Musica");
-        int count = 0;
-        for (const Cd& cd : collection.cds) {
-            for (int s = 0; s < cd.songs; ++s) {
-                in.set(artista, collection.artists[size_t(cd.artist)]);
-                in.set(titulo, cd.title);
-                in.set(musica, names::songName(songRng));
-                in.insert();
-                ++count;
-            }
-        }
-        return count;
+    fill("Musica", {"Artista", "Titulo", "Musica"}, [&](Inserter& in) {
+        for (const Cd& cd : collection.cds)
+            for (int s = 0; s < cd.songs; ++s)
+                in.insert({artistOf(cd), cd.title, names::songName(songRng)});
     });
-    fill(QStringLiteral("Retirada"), [&](Inserter& in) {
-        const int taken = in.param("Data_Retirada"), person = in.param("Responsavel"),
-                  telephone = in.param("Telefone"), due = in.param("Data_Entrega"),
-                  titulo = in.param("Titulo"), artista = in.param("Artista");
-        for (const Loan& loan : collection.loans) {
-            const Cd& cd = collection.cds[size_t(loan.cd)];
-            in.set(taken, loan.taken, true);
-            in.set(person, loan.person);
-            in.set(telephone, loan.telephone);
-            in.set(due, loan.due, true);
-            in.set(titulo, cd.title);
-            in.set(artista, collection.artists[size_t(cd.artist)]);
-            in.insert();
-        }
-        return int(collection.loans.size());
-    });
+    fill("Retirada",
+         {"Data_Retirada", "Responsavel", "Telefone", "Data_Entrega", "Titulo", "Artista"},
+         [&](Inserter& in) {
+             for (const Loan& loan : collection.loans) {
+                 const Cd& cd = collection.cds[size_t(loan.cd)];
+                 in.insert({loan.taken, loan.person, loan.telephone, loan.due, cd.title, artistOf(cd)});
+             }
+         });
 
     const Clock::time_point indexStart = Clock::now();
     std::map<QString, double> indexSeconds;

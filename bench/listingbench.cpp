@@ -103,34 +103,30 @@ void measureBaseline(const QDir& dir, int reps, int rowsPerPage, std::vector<dou
                       "(?1 COLLATE PTBR, ?2) ORDER BY Artista COLLATE PTBR, rowid LIMIT ?3");
     std::string artist;
     std::int64_t rowid = 0;
-    for (int round = 0; round < reps; ++round) {
-        const Clock::time_point begin = Clock::now();
-        count.step();
-        count.reset();
-        page.bindInt(1, rowsPerPage);
-        while (page.step()) {
-            rowid = page.integer(0);
-            artist = std::string(page.text(1));
-            (void)benchprogram::textOf(page, 2);
-            (void)benchprogram::textOf(page, 3);
+    // Reads the page's rows, keeping the last one's key for the next page.
+    const auto readPage = [&](rawsql::Stmt& rows) {
+        while (rows.step()) {
+            rowid = rows.integer(0);
+            artist = std::string(rows.text(1));
+            (void)benchprogram::textOf(rows, 2);
+            (void)benchprogram::textOf(rows, 3);
         }
-        page.reset();
-        first.push_back(msSince(begin));
-    }
-    for (int round = 0; round < reps; ++round) {
-        const Clock::time_point begin = Clock::now();
-        next.bind(1, artist);
-        next.bindInt(2, rowid);
-        next.bindInt(3, rowsPerPage);
-        while (next.step()) {
-            rowid = next.integer(0);
-            artist = std::string(next.text(1));
-            (void)benchprogram::textOf(next, 2);
-            (void)benchprogram::textOf(next, 3);
-        }
-        next.reset();
-        turn.push_back(msSince(begin));
-    }
+        rows.reset();
+    };
+    for (int round = 0; round < reps; ++round)
+        first.push_back(programdriver::timeMs([&] {
+            count.step();
+            count.reset();
+            page.bindInt(1, rowsPerPage);
+            readPage(page);
+        }));
+    for (int round = 0; round < reps; ++round)
+        turn.push_back(programdriver::timeMs([&] {
+            next.bind(1, artist);
+            next.bindInt(2, rowid);
+            next.bindInt(3, rowsPerPage);
+            readPage(next);
+        }));
     rawsql::Stmt all(musica, "SELECT Artista, Titulo, Musica FROM Musica ORDER BY Artista COLLATE PTBR, rowid");
     const Clock::time_point begin = Clock::now();
     while (all.step())

@@ -1,16 +1,15 @@
 #include "names.h"
 
-#include <initializer_list>
 #include <limits>
 
 namespace names {
 
 namespace {
 
-std::vector<QString> list(std::initializer_list<const char*> words) {
-    std::vector<QString> result;
-    for (const char* word : words) result.push_back(QString::fromUtf8(word));
-    return result;
+// The words of a list written "João|José|Antônio", in their order.
+std::vector<QString> wordList(const char* list) {
+    const QStringList words = QString::fromUtf8(list).split(QLatin1Char('|'));
+    return {words.begin(), words.end()};
 }
 
 struct Adjective {
@@ -19,166 +18,122 @@ struct Adjective {
 };
 
 const std::vector<QString>& givenNames() {
-    static const auto words =
-        list({"João",     "José",     "Antônio",   "Francisco", "Carlos",  "Paulo",     "Pedro",
-              "Lucas",    "Luís",     "Marcos",    "Gabriel",   "Rafael",  "Daniel",    "Marcelo",
-              "Bruno",    "Eduardo",  "Felipe",    "Raimundo",  "Rodrigo", "Sebastião", "Conceição",
-              "Maria",    "Ana",      "Francisca", "Antônia",   "Adriana", "Juliana",   "Márcia",
-              "Fernanda", "Patrícia", "Aline",     "Sandra",    "Camila",  "Amanda",    "Bruna",
-              "Jéssica",  "Letícia",  "Júlia",     "Luciana",   "Vanessa", "Mariana",   "Gabriela",
-              "Vitória",  "Beatriz",  "Inês",      "Cecília",   "Lúcia",   "Benedito",  "Zé",
-              "Tião",     "Nélson",   "Moacir",    "Otávio",    "Irene",   "Glória",    "Célia",
-              "Dalva",    "Elis",     "Ângela",    "Érica",     "Ícaro",   "Ênio",      "Úrsula",
-              "Álvaro",   "Fábio",    "Sérgio",    "Flávio",    "Cláudio", "Rogério",   "Mônica",
-              "Simão",    "Tomé",     "Joaquim",   "Damião",    "Cosme",   "Jurema",    "Iracema",
-              "Assunção", "Socorro",  "Graça",     "Luzia",     "Germano", "Osvaldo",   "Wânia",
-              "Quitéria"});
+    static const auto words = wordList(
+        "João|José|Antônio|Francisco|Carlos|Paulo|Pedro|Lucas|Luís|Marcos|Gabriel|Rafael|Daniel|"
+        "Marcelo|Bruno|Eduardo|Felipe|Raimundo|Rodrigo|Sebastião|Conceição|Maria|Ana|Francisca|"
+        "Antônia|Adriana|Juliana|Márcia|Fernanda|Patrícia|Aline|Sandra|Camila|Amanda|Bruna|"
+        "Jéssica|Letícia|Júlia|Luciana|Vanessa|Mariana|Gabriela|Vitória|Beatriz|Inês|Cecília|"
+        "Lúcia|Benedito|Zé|Tião|Nélson|Moacir|Otávio|Irene|Glória|Célia|Dalva|Elis|Ângela|Érica|"
+        "Ícaro|Ênio|Úrsula|Álvaro|Fábio|Sérgio|Flávio|Cláudio|Rogério|Mônica|Simão|Tomé|Joaquim|"
+        "Damião|Cosme|Jurema|Iracema|Assunção|Socorro|Graça|Luzia|Germano|Osvaldo|Wânia|Quitéria");
     return words;
 }
 
 const std::vector<QString>& surnames() {
-    static const auto words = list(
-        {"Silva",   "Santos",     "Oliveira",  "Souza",     "Rodrigues", "Ferreira", "Alves",
-         "Pereira", "Lima",       "Gomes",     "Costa",     "Ribeiro",   "Martins",  "Carvalho",
-         "Almeida", "Lopes",      "Soares",    "Fernandes", "Vieira",    "Barbosa",  "Rocha",
-         "Dias",    "Nascimento", "Andrade",   "Moreira",   "Nunes",     "Marques",  "Machado",
-         "Mendes",  "Freitas",    "Cardoso",   "Ramos",     "Gonçalves", "Santana",  "Teixeira",
-         "Araújo",  "Conceição",  "Magalhães", "Guimarães", "Assunção",  "Brandão",  "Falcão",
-         "Leão",    "Simões",     "Romão",     "Estêvão",   "Assis",     "Aragão",   "Catão",
-         "Peçanha", "Gusmão",     "Bragança",  "Quintão",   "Loureiro",  "Pimentel", "Sá",
-         "Mourão",  "Frazão",     "Galvão",    "Calazans",  "Muniz",     "Paixão",   "Bastos",
-         "Caymmi",  "Veloso"});
+    static const auto words = wordList(
+        "Silva|Santos|Oliveira|Souza|Rodrigues|Ferreira|Alves|Pereira|Lima|Gomes|Costa|Ribeiro|"
+        "Martins|Carvalho|Almeida|Lopes|Soares|Fernandes|Vieira|Barbosa|Rocha|Dias|Nascimento|"
+        "Andrade|Moreira|Nunes|Marques|Machado|Mendes|Freitas|Cardoso|Ramos|Gonçalves|Santana|"
+        "Teixeira|Araújo|Conceição|Magalhães|Guimarães|Assunção|Brandão|Falcão|Leão|Simões|Romão|"
+        "Estêvão|Assis|Aragão|Catão|Peçanha|Gusmão|Bragança|Quintão|Loureiro|Pimentel|Sá|Mourão|"
+        "Frazão|Galvão|Calazans|Muniz|Paixão|Bastos|Caymmi|Veloso");
     return words;
 }
 
 // Surnames with their particle: "da Silva", "dos Santos".
 const std::vector<QString>& particleSurnames() {
-    static const auto words = list(
-        {"da Silva",      "dos Santos", "de Oliveira", "de Souza",  "da Costa",   "do Nascimento",
-         "da Conceição",  "de Assis",   "de Andrade",  "da Rocha",  "de Freitas", "de Magalhães",
-         "do Carmo",      "da Paixão",  "das Neves",   "de Jesus",  "da Luz",     "do Rosário",
-         "da Anunciação", "de Aragão",  "do Amaral",   "da Fonseca"});
+    static const auto words = wordList(
+        "da Silva|dos Santos|de Oliveira|de Souza|da Costa|do Nascimento|da Conceição|de Assis|"
+        "de Andrade|da Rocha|de Freitas|de Magalhães|do Carmo|da Paixão|das Neves|de Jesus|da Luz|"
+        "do Rosário|da Anunciação|de Aragão|do Amaral|da Fonseca");
     return words;
 }
 
 const std::vector<QString>& masculineNouns() {
-    static const auto words = list(
-        {"Mar",      "Sol",      "Luar",          "Céu",      "Rio",       "Sertão",   "Coração",
-         "Amor",     "Sonho",    "Tempo",         "Caminho",  "Destino",   "Segredo",  "Sorriso",
-         "Violão",   "Pandeiro", "Samba",         "Choro",    "Baião",     "Forró",    "Jardim",
-         "Pássaro",  "Sabiá",    "Beija-Flor",    "Chão",     "Quintal",   "Balanço",  "Relâmpago",
-         "Trovão",   "Outono",   "Verão",         "Inverno",  "Horizonte", "Perfume",  "Abraço",
-         "Beijo",    "Olhar",    "Silêncio",      "Retrato",  "Lamento",   "Mistério", "Encanto",
-         "Carnaval", "Batuque",  "Lampião",       "Cais",     "Farol",     "Navio",    "Trem",
-         "Balão",    "Ipê",      "Cajueiro",      "Coqueiro", "Girassol",  "Algodão",  "Feitiço",
-         "Desejo",   "Adeus",    "Luar do Sertão"});
+    static const auto words = wordList(
+        "Mar|Sol|Luar|Céu|Rio|Sertão|Coração|Amor|Sonho|Tempo|Caminho|Destino|Segredo|Sorriso|"
+        "Violão|Pandeiro|Samba|Choro|Baião|Forró|Jardim|Pássaro|Sabiá|Beija-Flor|Chão|Quintal|"
+        "Balanço|Relâmpago|Trovão|Outono|Verão|Inverno|Horizonte|Perfume|Abraço|Beijo|Olhar|"
+        "Silêncio|Retrato|Lamento|Mistério|Encanto|Carnaval|Batuque|Lampião|Cais|Farol|Navio|Trem|"
+        "Balão|Ipê|Cajueiro|Coqueiro|Girassol|Algodão|Feitiço|Desejo|Adeus|Luar do Sertão");
     return words;
 }
 
 const std::vector<QString>& feminineNouns() {
-    static const auto words =
-        list({"Saudade",   "Canção",    "Ação",    "Paixão",   "Emoção",   "Ilusão",    "Solidão",
-              "Alegria",   "Poesia",    "Melodia", "Harmonia", "Sereia",   "Jangada",   "Estrela",
-              "Lua",       "Noite",     "Manhã",   "Tarde",    "Estrada",  "Terra",     "Flor",
-              "Vida",      "Esperança", "Janela",  "Varanda",  "Fogueira", "Cidade",    "Praia",
-              "Ilha",      "Montanha",  "Lágrima", "Viagem",   "Festa",    "Ciranda",   "Ventania",
-              "Chuva",     "Andorinha", "Viola",   "Sanfona",  "Maré",     "Brisa",     "Cachoeira",
-              "Aurora",    "Primavera", "Rosa",    "Morena",   "Menina",   "Lembrança", "Oração",
-              "Procissão", "Estação",   "Razão",   "Canoa",    "Bahia",    "Serenata",  "Toada",
-              "Modinha",   "Valsa",     "Rua",     "Porteira"});
+    static const auto words = wordList(
+        "Saudade|Canção|Ação|Paixão|Emoção|Ilusão|Solidão|Alegria|Poesia|Melodia|Harmonia|Sereia|"
+        "Jangada|Estrela|Lua|Noite|Manhã|Tarde|Estrada|Terra|Flor|Vida|Esperança|Janela|Varanda|"
+        "Fogueira|Cidade|Praia|Ilha|Montanha|Lágrima|Viagem|Festa|Ciranda|Ventania|Chuva|"
+        "Andorinha|Viola|Sanfona|Maré|Brisa|Cachoeira|Aurora|Primavera|Rosa|Morena|Menina|"
+        "Lembrança|Oração|Procissão|Estação|Razão|Canoa|Bahia|Serenata|Toada|Modinha|Valsa|Rua|"
+        "Porteira");
     return words;
 }
 
+// Each as "masculine/feminine".
 const std::vector<Adjective>& adjectives() {
     static const std::vector<Adjective> words = [] {
         std::vector<Adjective> result;
-        const char* pairs[][2] = {{"Dourado", "Dourada"},
-                                  {"Eterno", "Eterna"},
-                                  {"Perdido", "Perdida"},
-                                  {"Encantado", "Encantada"},
-                                  {"Antigo", "Antiga"},
-                                  {"Novo", "Nova"},
-                                  {"Bonito", "Bonita"},
-                                  {"Sagrado", "Sagrada"},
-                                  {"Sozinho", "Sozinha"},
-                                  {"Molhado", "Molhada"},
-                                  {"Azul", "Azul"},
-                                  {"Feliz", "Feliz"},
-                                  {"Brasileiro", "Brasileira"},
-                                  {"Distante", "Distante"},
-                                  {"Amarelo", "Amarela"},
-                                  {"Quente", "Quente"},
-                                  {"Selvagem", "Selvagem"},
-                                  {"Sertanejo", "Sertaneja"},
-                                  {"Tropical", "Tropical"},
-                                  {"Cristalino", "Cristalina"},
-                                  {"Místico", "Mística"},
-                                  {"Lírico", "Lírica"},
-                                  {"Mágico", "Mágica"},
-                                  {"Árido", "Árida"},
-                                  {"Último", "Última"},
-                                  {"Único", "Única"},
-                                  {"Vermelho", "Vermelha"},
-                                  {"Sem Fim", "Sem Fim"},
-                                  {"de Verão", "de Verão"},
-                                  {"Sereno", "Serena"}};
-        for (const auto& pair : pairs)
-            result.push_back({QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1])});
+        for (const QString& pair : wordList(
+                 "Dourado/Dourada|Eterno/Eterna|Perdido/Perdida|Encantado/Encantada|Antigo/Antiga|"
+                 "Novo/Nova|Bonito/Bonita|Sagrado/Sagrada|Sozinho/Sozinha|Molhado/Molhada|"
+                 "Azul/Azul|Feliz/Feliz|Brasileiro/Brasileira|Distante/Distante|Amarelo/Amarela|"
+                 "Quente/Quente|Selvagem/Selvagem|Sertanejo/Sertaneja|Tropical/Tropical|"
+                 "Cristalino/Cristalina|Místico/Mística|Lírico/Lírica|Mágico/Mágica|Árido/Árida|"
+                 "Último/Última|Único/Única|Vermelho/Vermelha|Sem Fim/Sem Fim|de Verão/de Verão|"
+                 "Sereno/Serena"))
+            result.push_back(
+                {pair.section(QLatin1Char('/'), 0, 0), pair.section(QLatin1Char('/'), 1)});
         return result;
     }();
     return words;
 }
 
 const std::vector<QString>& places() {
-    static const auto words =
-        list({"Salvador",       "Recife",     "São Paulo",  "Belém",    "Maceió", "Goiânia",
-              "Florianópolis",  "Vitória",    "Niterói",    "São Luís", "Cuiabá", "Macapá",
-              "Ribeirão Preto", "Paraíba",    "Piauí",      "Ceará",    "Pará",   "Amapá",
-              "Lisboa",         "Luanda",     "Itaparica",  "Olinda",   "Paraty", "Caruaru",
-              "Juazeiro",       "Petrópolis", "Ouro Preto", "Brasília", "Manaus", "Araçatuba"});
+    static const auto words = wordList(
+        "Salvador|Recife|São Paulo|Belém|Maceió|Goiânia|Florianópolis|Vitória|Niterói|São Luís|"
+        "Cuiabá|Macapá|Ribeirão Preto|Paraíba|Piauí|Ceará|Pará|Amapá|Lisboa|Luanda|Itaparica|"
+        "Olinda|Paraty|Caruaru|Juazeiro|Petrópolis|Ouro Preto|Brasília|Manaus|Araçatuba");
     return words;
 }
 
 const std::vector<QString>& bandPrefixes() {
-    static const auto words = list({"Banda", "Grupo", "Trio", "Quarteto", "Conjunto", "Orquestra",
-                                    "Coral", "Bloco", "Regional", "Família"});
+    static const auto words = wordList(
+        "Banda|Grupo|Trio|Quarteto|Conjunto|Orquestra|Coral|Bloco|Regional|Família");
     return words;
 }
 
 const std::vector<QString>& plurals() {
-    static const auto words =
-        list({"Os Saudosos",  "Os Corações",   "As Estrelas",   "Os Violões",  "As Sereias",
-              "Os Trovões",   "Os Sertanejos", "As Canções",    "Os Pássaros", "As Marés",
-              "Os Tropicais", "As Baianas",    "Os Caiçaras",   "Os Boêmios",  "As Ciganas",
-              "Os Mágicos",   "Os Líricos",    "As Andorinhas", "Os Sabiás",   "Os Cangaceiros"});
+    static const auto words = wordList(
+        "Os Saudosos|Os Corações|As Estrelas|Os Violões|As Sereias|Os Trovões|Os Sertanejos|"
+        "As Canções|Os Pássaros|As Marés|Os Tropicais|As Baianas|Os Caiçaras|Os Boêmios|"
+        "As Ciganas|Os Mágicos|Os Líricos|As Andorinhas|Os Sabiás|Os Cangaceiros");
     return words;
 }
 
 const std::vector<QString>& honorifics() {
-    static const auto words = list({"Mestre", "Poeta"});
+    static const auto words = wordList(
+        "Mestre|Poeta");
     return words;
 }
 
 const std::vector<QString>& verbs() {
-    static const auto words = list({"Canta", "Dança", "Chora", "Lembra", "Espera", "Sonha", "Volta",
-                                    "Abraça", "Beija", "Olha", "Leva", "Traz"});
+    static const auto words = wordList(
+        "Canta|Dança|Chora|Lembra|Espera|Sonha|Volta|Abraça|Beija|Olha|Leva|Traz");
     return words;
 }
 
 const std::vector<QString>& genericTitles() {
-    static const auto words = list({"Ao Vivo", "Grandes Sucessos", "Coletânea", "Acústico",
-                                    "Raízes", "Inéditas", "Especial", "Volume 1", "Volume 2",
-                                    "Ao Vivo no Teatro", "Seleção de Ouro", "Canções"});
+    static const auto words = wordList(
+        "Ao Vivo|Grandes Sucessos|Coletânea|Acústico|Raízes|Inéditas|Especial|Volume 1|Volume 2|"
+        "Ao Vivo no Teatro|Seleção de Ouro|Canções");
     return words;
 }
 
 const std::vector<QString>& styles() {
-    static const auto words =
-        list({"MPB",    "Samba",   "Bossa Nova", "Forró",      "Sertanejo",
-              "Rock",   "Pop",     "Jazz",       "Clássica",   "Axé",
-              "Frevo",  "Choro",   "Pagode",     "Baião",      "Música Eletrônica",
-              "Reggae", "Blues",   "Fado",       "Tropicália", "Instrumental",
-              "Gospel", "Infantil"});
+    static const auto words = wordList(
+        "MPB|Samba|Bossa Nova|Forró|Sertanejo|Rock|Pop|Jazz|Clássica|Axé|Frevo|Choro|Pagode|Baião|"
+        "Música Eletrônica|Reggae|Blues|Fado|Tropicália|Instrumental|Gospel|Infantil");
     return words;
 }
 

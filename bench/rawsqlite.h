@@ -49,6 +49,11 @@ class Stmt {
     int columns() const;
     std::string_view text(int column) const;
     std::int64_t integer(int column) const;
+    // The column as a QString.
+    QString qtext(int column) const {
+        const std::string_view utf8 = text(column);
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
 
   private:
     sqlite3* db_;

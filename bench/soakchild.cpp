@@ -186,9 +186,8 @@ class Soak {
     bool renameArtist();
     bool deleteArtist();
     bool editCD();
-    bool deleteCD();
+    bool deleteOne(TableModel& model, const QString& what, size_t shown);
     bool editSong();
-    bool deleteSong();
     bool editLoan();
 
     TDataModule1 module_;
@@ -281,9 +280,9 @@ void Soak::runAction() {
         {5, [this] { return renameArtist(); }},
         {2, [this] { return deleteArtist(); }},
         {6, [this] { return editCD(); }},
-        {3, [this] { return deleteCD(); }},
+        {3, [this] { return deleteOne(cds_, QStringLiteral("delete CD "), 0); }},
         {4, [this] { return editSong(); }},
-        {4, [this] { return deleteSong(); }},
+        {4, [this] { return deleteOne(songs_, QStringLiteral("delete song "), 2); }},
         {3, [this] { return editLoan(); }},
     };
     int total = 0;
@@ -738,12 +737,13 @@ bool Soak::editCD() {
     return true;
 }
 
-bool Soak::deleteCD() {
-    const std::optional<QString> cd = pick(cds_);
-    if (!cd) return false;
-    begin(QStringLiteral("delete CD ") + cds_.live.at(*cd)[0],
-          {{cds_.entry->name, *cd, std::nullopt}});
-    remove(cds_, *cd);
+// A CD without its songs, or a song: the record alone, shown in the journal by its field
+// `shown`.
+bool Soak::deleteOne(TableModel& model, const QString& what, size_t shown) {
+    const std::optional<QString> id = pick(model);
+    if (!id) return false;
+    begin(what + model.live.at(*id)[shown], {{model.entry->name, *id, std::nullopt}});
+    remove(model, *id);
     return true;
 }
 
@@ -762,15 +762,6 @@ bool Soak::editSong() {
     }
     begin(QStringLiteral("edit song ") + after[2], {{songs_.entry->name, *song, after}});
     update(songs_, *song, after);
-    return true;
-}
-
-bool Soak::deleteSong() {
-    const std::optional<QString> song = pick(songs_);
-    if (!song) return false;
-    begin(QStringLiteral("delete song ") + songs_.live.at(*song)[2],
-          {{songs_.entry->name, *song, std::nullopt}});
-    remove(songs_, *song);
     return true;
 }
 
