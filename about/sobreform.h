@@ -12,16 +12,16 @@ class TSobreForm;
 // them out.
 class TSobreForm : public common::ChildForm {
     Q_OBJECT
-public:
+  public:
     static constexpr int kWidth = 298;
     static constexpr int kHeight = 191;
 
     explicit TSobreForm(QWidget* parent = nullptr);
     ~TSobreForm() override;
 
-protected:
+  protected:
     void FormClose() override;
 
-private:
+  private:
     std::unique_ptr<Ui::TSobreForm> ui_;
 };

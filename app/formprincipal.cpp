@@ -14,14 +14,14 @@
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "data/indexaform.h"
+#include "loans/retiradaform.h"
+#include "loans/retornoform.h"
 #include "platform/help/helpviewer.h"
 #include "program.h"
 #include "registers/artistaform.h"
 #include "registers/cdform.h"
-#include "loans/retiradaform.h"
-#include "loans/retornoform.h"
-#include "search/pesquisaform.h"
 #include "reports/reportforms.h"
+#include "search/pesquisaform.h"
 #include "ui_formprincipal.h"
 #include "windowarrangement.h"
 
@@ -88,9 +88,14 @@ void TFormPrincipal::bindControls() {
 
 void TFormPrincipal::connectCommands() {
     using common::guarded;
-    const auto both = [this](QAction* item, QToolButton* button, void (TFormPrincipal::*handler)()) {
-        if (item) connect(item, &QAction::triggered, this, guarded([this, handler](bool) { (this->*handler)(); }));
-        if (button) connect(button, &QToolButton::clicked, this, guarded([this, handler](bool) { (this->*handler)(); }));
+    const auto both = [this](QAction* item, QToolButton* button,
+                             void (TFormPrincipal::*handler)()) {
+        if (item)
+            connect(item, &QAction::triggered, this,
+                    guarded([this, handler](bool) { (this->*handler)(); }));
+        if (button)
+            connect(button, &QToolButton::clicked, this,
+                    guarded([this, handler](bool) { (this->*handler)(); }));
     };
     both(Artista1, BitBtn1, &TFormPrincipal::Artista1Click);
     both(CD1, BitBtn2, &TFormPrincipal::CD1Click);

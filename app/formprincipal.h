@@ -22,7 +22,7 @@ class TFormPrincipal;
 // the indexes are present, and ends the program.
 class TFormPrincipal : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormPrincipal(QWidget* parent = nullptr);
     ~TFormPrincipal() override;
 
@@ -86,13 +86,13 @@ public:
     QAction* Termina1;
     QAction* Ajuda1;
 
-protected:
+  protected:
     void FormShow();
     void FormClose();
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void bindControls();
     void connectCommands();
     template <class Form>

@@ -9,15 +9,15 @@
 #include "common/errorreport.h"
 #include "data/datamodule.h"
 #include "formprincipal.h"
-#include "platform/reporting/report.h"
-#include "reports/prevform.h"
-#include "reports/reportforms.h"
 #include "platform/controls/contrast.h"
 #include "platform/controls/errorhook.h"
 #include "platform/help/helpviewer.h"
+#include "platform/reporting/report.h"
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tableerror.h"
+#include "reports/prevform.h"
+#include "reports/reportforms.h"
 #include "resources/icons.h"
 
 namespace Program {

@@ -41,10 +41,10 @@
 #include "bench/benchprogram.h"
 #include "bench/benchrun.h"
 #include "bench/boundwalk.h"
-#include "bench/listingbench.h"
-#include "bench/loanwindowsbench.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
+#include "bench/listingbench.h"
+#include "bench/loanwindowsbench.h"
 #include "bench/rawsqlite.h"
 #include "common/errorreport.h"
 #include "data/barraform2.h"
@@ -71,9 +71,9 @@ constexpr char kBoundWalk[] = "walk all CDs with the CD window open";
 
 using benchprogram::Boxes;
 using benchprogram::failWith;
-using benchprogram::ProgramIn;
 using benchprogram::openBaseline;
 using benchprogram::peakResidentMb;
+using benchprogram::ProgramIn;
 using benchprogram::reportMemory;
 using benchprogram::restartPeakResident;
 using benchprogram::textOf;
@@ -121,8 +121,8 @@ std::vector<std::int64_t> recordCounts(const QDir& dir) {
     std::vector<std::int64_t> counts;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
         rawsql::Db db(collectionfiles::tablePath(dir, table));
-        rawsql::Stmt count(db, QStringLiteral("SELECT count(*) FROM ") +
-                                   tables::quotedIdentifier(table.name));
+        rawsql::Stmt count(
+            db, QStringLiteral("SELECT count(*) FROM ") + tables::quotedIdentifier(table.name));
         counts.push_back(count.step() ? count.integer(0) : -1);
     }
     return counts;
@@ -291,10 +291,11 @@ void Bench::startUp() {
             return ms;
         },
         [&] { return once(empty, false); });
-    std::printf("start-up to frame shown, absolute: ours %s ms (the first start in this process "
-                "%s ms, after %s ms making the application object), goal under %.0f ms\n",
-                qPrintable(formatMs(oursMs)), qPrintable(formatMs(firstMs)),
-                qPrintable(formatMs(applicationMs_)), kStartGoalMs);
+    std::printf(
+        "start-up to frame shown, absolute: ours %s ms (the first start in this process "
+        "%s ms, after %s ms making the application object), goal under %.0f ms\n",
+        qPrintable(formatMs(oursMs)), qPrintable(formatMs(firstMs)),
+        qPrintable(formatMs(applicationMs_)), kStartGoalMs);
     std::fflush(stdout);
     reportMemory(QStringLiteral("start-up on the collection"), peakMb, peakSinceStart);
     removeCopy(full);
@@ -400,8 +401,8 @@ void Bench::reinitialise() {
         tables::commitAll();
         oursMs = msSince(*start);
         peakMb = peakResidentMb();
-        for (tables::Table* table : {DataModule1->Artista, DataModule1->CD,
-                                     DataModule1->Retirada, DataModule1->Musica})
+        for (tables::Table* table :
+             {DataModule1->Artista, DataModule1->CD, DataModule1->Retirada, DataModule1->Musica})
             if (const int left = table->RecordCount())
                 note(QStringLiteral("reinitialise: the program left %1 records in %2")
                          .arg(left)
@@ -441,7 +442,8 @@ void Bench::reinitialise() {
         baselineMs = msSince(start);
     }
     if (const std::int64_t left = total(recordCounts(baselineDir)))
-        note(QStringLiteral("reinitialise: %1 records are still in the baseline's files").arg(left));
+        note(
+            QStringLiteral("reinitialise: %1 records are still in the baseline's files").arg(left));
     removeCopy(baselineDir);
 
     report("reinitialise every record", oursMs, baselineMs);
@@ -490,7 +492,8 @@ void Bench::cdWindow() {
                 // Hang guard only: the set-up follows the first paint at once.
                 const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
                 while (window.control("BitBtn7")->isEnabled()) {
-                    if (Clock::now() > giveUp) failWith(QStringLiteral("the CD window never set up"));
+                    if (Clock::now() > giveUp)
+                        failWith(QStringLiteral("the CD window never set up"));
                     QCoreApplication::processEvents(QEventLoop::AllEvents);
                 }
             });
@@ -553,7 +556,10 @@ void Bench::cdWindow() {
             std::function<double()> ours, baseline;
         };
         const Figure table[] = {
-            {kCdWindowFigures[0], 100, {}, open,
+            {kCdWindowFigures[0],
+             100,
+             {},
+             open,
              [&] {
                  return timeMs([&] {
                      run(firstArtist, {});
@@ -561,11 +567,13 @@ void Bench::cdWindow() {
                      run(artists, {});
                  });
              }},
-            {kCdWindowFigures[1], 100, {},
+            {kCdWindowFigures[1],
+             100,
+             {},
              [&] {
                  return timeMs([&] {
-                     QTest::mouseClick(window.control("DBNavigator1")->findChild<QAbstractButton*>(
-                                           QStringLiteral("Next")),
+                     QTest::mouseClick(window.control("DBNavigator1")
+                                           ->findChild<QAbstractButton*>(QStringLiteral("Next")),
                                        Qt::LeftButton);
                      benchprogram::settled();
                  });
@@ -582,7 +590,9 @@ void Bench::cdWindow() {
                      nextCd.reset();
                  });
              }},
-            {kCdWindowFigures[2], 100, {},
+            {kCdWindowFigures[2],
+             100,
+             {},
              [&] {
                  window.click("BitBtn5");
                  DataModule1->CDTitulo->SetAsString(QStringLiteral("Bancada %1").arg(inserted++));
@@ -597,8 +607,7 @@ void Bench::cdWindow() {
                      QStringLiteral("Bancada %1").arg(baselineInserted++).toStdString();
                  return timeMs([&] { write(cdDb, insert, {title, edited.artist.toStdString()}); });
              }},
-            {kCdWindowFigures[3], 50,
-             [&] { goTo(edited); },
+            {kCdWindowFigures[3], 50, [&] { goTo(edited); },
              [&] {
                  window.click("BitBtn2");
                  DataModule1->CDTitulo->SetAsString(editedTitle(edits++));
@@ -650,11 +659,13 @@ void Bench::cdWindow() {
                         figure.goalMs);
         }
         if (edits > 0 && songsTitled(edited) != 12)
-            note(QStringLiteral("the song-title cascade left %1 of the 12 songs with the CD's title")
-                     .arg(songsTitled(edited)));
+            note(
+                QStringLiteral("the song-title cascade left %1 of the 12 songs with the CD's title")
+                    .arg(songsTitled(edited)));
         if (watcher_.unexpected() > unexpectedBefore)
             failWith(QStringLiteral("the CD window showed a box"));
-        goals.print("CD window, goals (save with the cascade under 50 ms, the others under 100 ms)");
+        goals.print(
+            "CD window, goals (save with the cascade under 50 ms, the others under 100 ms)");
     }
     removeCopy(oursDir);
     removeCopy(baselineDir);

@@ -226,7 +226,8 @@ void Bench::walkByTitle() {
         baselineRows = characters > 0 ? rows : 0;
         return ms;
     };
-    figures::measure("walk CDs in ititulo order reading two fields", options_.reps, true, ours, baseline);
+    figures::measure("walk CDs in ititulo order reading two fields", options_.reps, true, ours,
+                     baseline);
     if (oursRows != baselineRows)
         note(QStringLiteral("walk: ours visited %1 CDs, the baseline %2")
                  .arg(oursRows)

@@ -11,8 +11,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QtTest/QTest>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>

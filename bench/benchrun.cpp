@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 #include <cstdio>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
@@ -51,7 +51,8 @@ std::optional<int> parse(const QStringList& args, Options& options, const char* 
     options.collection = QDir(QFileInfo(dirName).absoluteFilePath());
     if (collectionfiles::presentTableFiles(options.collection).size() !=
         qsizetype(catalogue::tableEntries().size())) {
-        std::fprintf(stderr, "%s does not hold the four table files; make it with sonorelo-generate\n",
+        std::fprintf(stderr,
+                     "%s does not hold the four table files; make it with sonorelo-generate\n",
                      qPrintable(options.collection.absolutePath()));
         return 1;
     }
@@ -63,8 +64,8 @@ QDir Scratch::folder(const QString& name) {
         const QString parent = options_.scratchParent.isEmpty()
                                    ? QFileInfo(options_.collection.absolutePath()).absolutePath()
                                    : options_.scratchParent;
-        dir_ = std::make_unique<QTemporaryDir>(parent + QLatin1Char('/') +
-                                               QLatin1String(prefix_) + QStringLiteral("-XXXXXX"));
+        dir_ = std::make_unique<QTemporaryDir>(parent + QLatin1Char('/') + QLatin1String(prefix_) +
+                                               QStringLiteral("-XXXXXX"));
         if (!dir_->isValid())
             throw std::runtime_error("cannot make a scratch folder in " + parent.toStdString());
     }
@@ -132,8 +133,7 @@ std::map<QString, QString> indexSql(const QDir& dir) {
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
         rawsql::Db db(collectionfiles::tablePath(dir, table));
         rawsql::Stmt list(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index'");
-        while (list.step())
-            result[table.name + QLatin1Char('.') + list.qtext(0)] = list.qtext(1);
+        while (list.step()) result[table.name + QLatin1Char('.') + list.qtext(0)] = list.qtext(1);
     }
     return result;
 }

@@ -53,7 +53,8 @@ CdWindow::~CdWindow() {
 
 int CdWindow::redisplays() const {
     int total = 0;
-    for (const controls::DisplayAtRest* control : boundControlsOf(form_)) total += control->redisplays();
+    for (const controls::DisplayAtRest* control : boundControlsOf(form_))
+        total += control->redisplays();
     return total;
 }
 

@@ -65,9 +65,9 @@ class Goals {
     }
     void print(const char* heading) const {
         std::printf("%s: %s\n", heading,
-                    missed_.isEmpty()
-                        ? "all met"
-                        : qPrintable(QStringLiteral("missed: ") + missed_.join(QStringLiteral("; "))));
+                    missed_.isEmpty() ? "all met"
+                                      : qPrintable(QStringLiteral("missed: ") +
+                                                   missed_.join(QStringLiteral("; "))));
         std::fflush(stdout);
     }
 

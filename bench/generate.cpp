@@ -221,12 +221,13 @@ class Inserter {
                     QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) +
                     QStringLiteral(")"));
         for (const char* name : fields) {
-            const auto at = std::find_if(table.fields.begin(), table.fields.end(), [&](const auto& f) {
-                return f.def.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-            });
+            const auto at =
+                std::find_if(table.fields.begin(), table.fields.end(), [&](const auto& f) {
+                    return f.def.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+                });
             if (at == table.fields.end()) throw std::runtime_error(std::string("no field ") + name);
-            params_.push_back({int(at - table.fields.begin()) + 1,
-                               at->def.type == tables::FieldType::Date});
+            params_.push_back(
+                {int(at - table.fields.begin()) + 1, at->def.type == tables::FieldType::Date});
         }
     }
 
@@ -305,11 +306,12 @@ int generate(const QDir& dir, double scale) {
     fill("Artista", {"Artista"}, [&](Inserter& in) {
         for (const QString& name : collection.artists) in.insert({name});
     });
-    fill("CD", {"Titulo", "Aquisicao", "Artista", "Estilo", "Retirada", "Numero"}, [&](Inserter& in) {
-        for (const Cd& cd : collection.cds)
-            in.insert({cd.title, cd.acquired, artistOf(cd), cd.style,
-                       cd.lent ? QStringLiteral("S") : QStringLiteral("N"), cd.number});
-    });
+    fill("CD", {"Titulo", "Aquisicao", "Artista", "Estilo", "Retirada", "Numero"},
+         [&](Inserter& in) {
+             for (const Cd& cd : collection.cds)
+                 in.insert({cd.title, cd.acquired, artistOf(cd), cd.style,
+                            cd.lent ? QStringLiteral("S") : QStringLiteral("N"), cd.number});
+         });
     fill("Musica", {"Artista", "Titulo", "Musica"}, [&](Inserter& in) {
         for (const Cd& cd : collection.cds)
             for (int s = 0; s < cd.songs; ++s)
@@ -320,7 +322,8 @@ int generate(const QDir& dir, double scale) {
          [&](Inserter& in) {
              for (const Loan& loan : collection.loans) {
                  const Cd& cd = collection.cds[size_t(loan.cd)];
-                 in.insert({loan.taken, loan.person, loan.telephone, loan.due, cd.title, artistOf(cd)});
+                 in.insert(
+                     {loan.taken, loan.person, loan.telephone, loan.due, cd.title, artistOf(cd)});
              }
          });
 
@@ -349,7 +352,8 @@ int generate(const QDir& dir, double scale) {
         std::printf("%-12s %9d rows inserted in %6.2f s (%.1f MB with its indexes)\n",
                     qPrintable(w.file), w.rows, w.seconds, size / 1e6);
     }
-    std::printf("indexes      %9zu built in %6.2f s (", catalogue::indexEntries().size(), indexTime);
+    std::printf("indexes      %9zu built in %6.2f s (", catalogue::indexEntries().size(),
+                indexTime);
     bool firstTable = true;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
         std::printf("%s%s %.2f s", firstTable ? "" : ", ", qPrintable(table.name),

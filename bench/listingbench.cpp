@@ -64,7 +64,8 @@ void measurePreview(int reps, Measured& m) {
             (void)preview->viewport()->grab();
             m.pageTurn.push_back(msSince(turn));
         }
-        if (preview->pageNumber() != reps + 1) failWith(QStringLiteral("the page box did not turn"));
+        if (preview->pageNumber() != reps + 1)
+            failWith(QStringLiteral("the page box did not turn"));
         m.previewPeakMb = benchprogram::peakResidentMb();
         window->close();
     });
@@ -127,7 +128,8 @@ void measureBaseline(const QDir& dir, int reps, int rowsPerPage, std::vector<dou
             next.bindInt(3, rowsPerPage);
             readPage(next);
         }));
-    rawsql::Stmt all(musica, "SELECT Artista, Titulo, Musica FROM Musica ORDER BY Artista COLLATE PTBR, rowid");
+    rawsql::Stmt all(
+        musica, "SELECT Artista, Titulo, Musica FROM Musica ORDER BY Artista COLLATE PTBR, rowid");
     const Clock::time_point begin = Clock::now();
     while (all.step())
         for (int c = 0; c < 3; ++c) (void)benchprogram::textOf(all, c);

@@ -100,8 +100,12 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
     QApplication::setActiveWindow(FormPrincipal);
     benchprogram::Window window;
     const auto painted = [](QWidget* form) { form->repaint(); };
-    const auto checkout = [&] { return window.ensure<TRetiradaForm>(FormPrincipal->Retirada1, painted); };
-    const auto search = [&] { return window.ensure<TPesquisaform>(FormPrincipal->Pesquisa1, painted); };
+    const auto checkout = [&] {
+        return window.ensure<TRetiradaForm>(FormPrincipal->Retirada1, painted);
+    };
+    const auto search = [&] {
+        return window.ensure<TPesquisaform>(FormPrincipal->Pesquisa1, painted);
+    };
     int artistEntry = -1, listed = 0;
     const auto pick = [&] {
         auto* chooser = window.control<QComboBox>("DBLookupComboBox1");
@@ -121,15 +125,15 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
     // return, the first loan by artist; the search reads nothing, so its baseline is the first
     // artist by name.
     rawsql::Stmt artists(artista, "SELECT Artista FROM Artista ORDER BY rowid");
-    rawsql::Stmt firstLoan(retirada,
-                           "SELECT rowid, * FROM Retirada ORDER BY Artista COLLATE PTBR, rowid LIMIT 1");
-    rawsql::Stmt firstArtist(artista,
-                             "SELECT Artista FROM Artista ORDER BY Artista COLLATE PTBR, rowid LIMIT 1");
+    rawsql::Stmt firstLoan(
+        retirada, "SELECT rowid, * FROM Retirada ORDER BY Artista COLLATE PTBR, rowid LIMIT 1");
+    rawsql::Stmt firstArtist(
+        artista, "SELECT Artista FROM Artista ORDER BY Artista COLLATE PTBR, rowid LIMIT 1");
     rawsql::Stmt available(cd,
                            "SELECT Titulo FROM CD WHERE Artista = ?1 COLLATE PTBR AND Artista = ?1 "
                            "AND Retirada = 'N' ORDER BY Titulo COLLATE PTBR, rowid");
-    rawsql::Stmt insertLoan(retirada,
-                            "INSERT INTO Retirada (Artista, Titulo, Responsavel) VALUES (?1, ?2, ?3)");
+    rawsql::Stmt insertLoan(
+        retirada, "INSERT INTO Retirada (Artista, Titulo, Responsavel) VALUES (?1, ?2, ?3)");
     rawsql::Stmt lend(cd,
                       "UPDATE CD SET Retirada = ?3 WHERE rowid = (SELECT rowid FROM CD WHERE "
                       "Artista = ?1 COLLATE PTBR AND Titulo = ?2 COLLATE PTBR ORDER BY Artista "
@@ -194,7 +198,8 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
     };
     const auto rowsFound = [&](const char* name, const QString& text) {
         return [&, name, text] {
-            note(QStringLiteral("%1 \"%2\": %3 rows").arg(QLatin1String(name), text)
+            note(QStringLiteral("%1 \"%2\": %3 rows")
+                     .arg(QLatin1String(name), text)
                      .arg(window.control<QTableWidget>("dbg")->rowCount() - 1));
         };
     };
@@ -203,7 +208,11 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
     const char* const kSearchSong = "search by song, a song on a few hundred CDs";
 
     const Figure table[] = {
-        {"checkout: open it, painted", 100, {}, true, {},
+        {"checkout: open it, painted",
+         100,
+         {},
+         true,
+         {},
          [&] { return window.open<TRetiradaForm>(FormPrincipal->Retirada1, painted); },
          [&] {
              return timeMs([&] {
@@ -211,24 +220,35 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
                  while (artists.step()) all << textOf(artists, 0);
                  artists.reset();
              });
-         }, {}},
-        {"checkout: pick the artist with most CDs", 10, {}, false,
+         },
+         {}},
+        {"checkout: pick the artist with most CDs",
+         10,
+         {},
+         false,
          [&] {
              checkout();
              auto* chooser = window.control<QComboBox>("DBLookupComboBox1");
              chooser->showPopup();  // the list is read when first seen
              chooser->hidePopup();
              artistEntry = chooser->findText(names.artist);
-             if (artistEntry < 0) failWith(QStringLiteral("the chooser does not list ") + names.artist);
+             if (artistEntry < 0)
+                 failWith(QStringLiteral("the chooser does not list ") + names.artist);
          },
-         [&] { return timeMs(pick); }, pickBaseline, {}},
-        {"checkout: pick the artist with most CDs, walking every CD", 0,
-         [&] { return std::min(reps, 5); }, false,
+         [&] { return timeMs(pick); },
+         pickBaseline,
+         {}},
+        {"checkout: pick the artist with most CDs, walking every CD",
+         0,
+         [&] { return std::min(reps, 5); },
+         false,
          [&] {
              pick();
              listed = titles()->count();
              note(QStringLiteral("checkout: %1 has %2 CDs, %3 of them available")
-                      .arg(names.artist).arg(names.artistCds).arg(listed));
+                      .arg(names.artist)
+                      .arg(names.artistCds)
+                      .arg(listed));
          },
          [&] {
              QStringList walked;
@@ -239,13 +259,18 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
              if (walked.size() != listed) failWith(QStringLiteral("the walk and the list differ"));
              return ms;
          },
-         pickBaseline, {}},
-        {"checkout: Ok, the loan stored and its CD lent", 100,
-         [&] { return std::min(reps, int(titles()->count())); }, false, {},
+         pickBaseline,
+         {}},
+        {"checkout: Ok, the loan stored and its CD lent",
+         100,
+         [&] { return std::min(reps, int(titles()->count())); },
+         false,
+         {},
          [&] {
              DataModule1->RetiradaArtista->SetAsString(names.artist);
              DataModule1->RetiradaTitulo->SetAsString(titles()->item(0)->text());
-             DataModule1->RetiradaResponsavel->SetAsString(QStringLiteral("Bancada %1").arg(loans++));
+             DataModule1->RetiradaResponsavel->SetAsString(
+                 QStringLiteral("Bancada %1").arg(loans++));
              const double ms = clickSettled("BitBtn1");
              pick();
              return ms;
@@ -259,22 +284,32 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
                  inTransaction(retirada, [&] {
                      insertLoan.bind(1, artist);
                      insertLoan.bind(2, title);
-                     insertLoan.bind(3, QStringLiteral("Bancada %1").arg(baselineLoans++).toStdString());
+                     insertLoan.bind(
+                         3, QStringLiteral("Bancada %1").arg(baselineLoans++).toStdString());
                      insertLoan.step();
                      insertLoan.reset();
                  });
                  setFlag(artist, title, "S");
              });
-         }, {}},
-        {"return: open it, painted", 100, {}, true, {},
+         },
+         {}},
+        {"return: open it, painted",
+         100,
+         {},
+         true,
+         {},
          [&] { return window.open<TRetornoform>(FormPrincipal->Retorno1, painted); },
          [&] {
              return timeMs([&] {
                  while (firstLoan.step()) (void)textOf(firstLoan, 1);
                  firstLoan.reset();
              });
-         }, {}},
-        {"return: Ok, the loan deleted and its CD available", 100, {}, false,
+         },
+         {}},
+        {"return: Ok, the loan deleted and its CD available",
+         100,
+         {},
+         false,
          [&] { window.ensure<TRetornoform>(FormPrincipal->Retorno1, painted); },
          [&] { return clickSettled("BitBtn1"); },
          [&] {
@@ -289,16 +324,26 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
                  });
                  setFlag(loanArtist, loanTitle, "N");
              });
-         }, {}},
-        {"search: open it, painted", 100, {}, true, {},
+         },
+         {}},
+        {"search: open it, painted",
+         100,
+         {},
+         true,
+         {},
          [&] { return window.open<TPesquisaform>(FormPrincipal->Pesquisa1, painted); },
          [&] {
              return timeMs([&] {
                  while (firstArtist.step()) (void)textOf(firstArtist, 0);
                  firstArtist.reset();
              });
-         }, {}},
-        {kSearchArtist, 20, {}, false, searchFor("chk1", searchedArtist),
+         },
+         {}},
+        {kSearchArtist,
+         20,
+         {},
+         false,
+         searchFor("chk1", searchedArtist),
          [&] { return clickSettled("BitBtn1"); },
          [&] {
              return timeMs([&] {
@@ -307,12 +352,17 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
                  if (artistFound.step()) rows << textOf(artistFound, 0);
                  artistFound.reset();
                  cdsOf.bind(1, artistSearched);
-                 while (cdsOf.step()) rows << textOf(cdsOf, 0) + textOf(cdsOf, 1) + textOf(cdsOf, 2);
+                 while (cdsOf.step())
+                     rows << textOf(cdsOf, 0) + textOf(cdsOf, 1) + textOf(cdsOf, 2);
                  cdsOf.reset();
              });
          },
          rowsFound(kSearchArtist, searchedArtist)},
-        {kSearchTitle, 20, {}, false, searchFor("chk2", searchedTitle),
+        {kSearchTitle,
+         20,
+         {},
+         false,
+         searchFor("chk2", searchedTitle),
          [&] { return clickSettled("BitBtn1"); },
          [&] {
              return timeMs([&] {
@@ -325,7 +375,11 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
              });
          },
          rowsFound(kSearchTitle, searchedTitle)},
-        {kSearchSong, 20, {}, false, searchFor("chk3", names.song),
+        {kSearchSong,
+         20,
+         {},
+         false,
+         searchFor("chk3", names.song),
          [&] { return clickSettled("BitBtn1"); },
          [&] {
              return timeMs([&] {
@@ -351,8 +405,8 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
         const int rounds = figure.rounds ? figure.rounds() : reps;
         if (!wanted(figure.name) || rounds <= 0) continue;
         goals.check(QLatin1String(figure.name),
-                    figures::measure(QLatin1String(figure.name), rounds, figure.warmUp,
-                                     figure.ours, figure.baseline),
+                    figures::measure(QLatin1String(figure.name), rounds, figure.warmUp, figure.ours,
+                                     figure.baseline),
                     figure.goalMs);
         if (figure.after) figure.after();
     }

@@ -98,8 +98,8 @@ const std::vector<QString>& places() {
 }
 
 const std::vector<QString>& bandPrefixes() {
-    static const auto words = wordList(
-        "Banda|Grupo|Trio|Quarteto|Conjunto|Orquestra|Coral|Bloco|Regional|Família");
+    static const auto words =
+        wordList("Banda|Grupo|Trio|Quarteto|Conjunto|Orquestra|Coral|Bloco|Regional|Família");
     return words;
 }
 
@@ -112,14 +112,13 @@ const std::vector<QString>& plurals() {
 }
 
 const std::vector<QString>& honorifics() {
-    static const auto words = wordList(
-        "Mestre|Poeta");
+    static const auto words = wordList("Mestre|Poeta");
     return words;
 }
 
 const std::vector<QString>& verbs() {
-    static const auto words = wordList(
-        "Canta|Dança|Chora|Lembra|Espera|Sonha|Volta|Abraça|Beija|Olha|Leva|Traz");
+    static const auto words =
+        wordList("Canta|Dança|Chora|Lembra|Espera|Sonha|Volta|Abraça|Beija|Olha|Leva|Traz");
     return words;
 }
 

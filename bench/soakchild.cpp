@@ -732,7 +732,8 @@ bool Soak::editCD() {
           std::move(changes));
 
     update(cds_, *cd, after);
-    cascade::rewrite(*songs_.table, cascade::songsRetitled(before[artist], before[title], after[title]));
+    cascade::rewrite(*songs_.table,
+                     cascade::songsRetitled(before[artist], before[title], after[title]));
     expectLeftAtEnd(songs_, "imusica");
     return true;
 }

@@ -45,7 +45,7 @@ bool runGuarded(Step&& step) {
 // The application object: its notify is the last net for an error that escaped a handler, and
 // every message box it shows fits its caption, with only a close button in its title bar.
 class Application : public QApplication {
-public:
+  public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

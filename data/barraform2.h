@@ -14,14 +14,14 @@ class Tbarraform2;
 // user is told why. Its controls are in barraform2.ui.
 class Tbarraform2 : public MaintenanceWindow {
     Q_OBJECT
-public:
+  public:
     explicit Tbarraform2(QWidget* parent = nullptr);
     ~Tbarraform2() override;
 
-protected:
+  protected:
     void FormPaint() override;
 
-private:
+  private:
     // The backup of the four files; false, after telling the user why, when it was not made.
     bool backUp();
 

@@ -41,7 +41,8 @@ tables::Table* TDataModule1::makeTable(const QString& name) {
     table->setObjectName(entry.name);
     table->SetTableName(entry.fileName);
     table->SetExclusive(true);
-    for (const catalogue::FieldEntry& field : entry.fields) table->AddField(field.def, field.objectName);
+    for (const catalogue::FieldEntry& field : entry.fields)
+        table->AddField(field.def, field.objectName);
     return table;
 }
 

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "data/catalogue.h"
-
 #include "platform/tables/datasource.h"
 #include "platform/tables/field.h"
 #include "platform/tables/table.h"
@@ -13,7 +12,7 @@
 // each, shared by every window for the whole run.
 class TDataModule1 : public QObject {
     Q_OBJECT
-public:
+  public:
     // Builds the tables (exclusive, closed, no index) and their fields; opens nothing.
     explicit TDataModule1(QObject* parent = nullptr);
 
@@ -56,7 +55,7 @@ public:
     tables::DataSource* RetiradaSource;
     tables::DataSource* MusicaSource;
 
-private:
+  private:
     tables::Table* makeTable(const QString& name);
     tables::DataSource* makeSource(const QString& name, tables::Table* table, bool autoEdit);
 };

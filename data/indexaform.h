@@ -13,13 +13,13 @@ class Tindexaform;
 // controls are in indexaform.ui.
 class Tindexaform : public MaintenanceWindow {
     Q_OBJECT
-public:
+  public:
     explicit Tindexaform(QWidget* parent = nullptr);
     ~Tindexaform() override;
 
-protected:
+  protected:
     void FormPaint() override;
 
-private:
+  private:
     std::unique_ptr<Ui::Tindexaform> ui_;
 };

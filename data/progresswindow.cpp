@@ -35,8 +35,7 @@ void MaintenanceWindow::startBar(int maximum) {
 void MaintenanceWindow::stepBar() {
     bar_->setValue(bar_->value() + 1);
     ++steps_;
-    if (sinceRedraw_.elapsed() >= 16 || bar_->value() == bar_->maximum())
-        redrawBar();
+    if (sinceRedraw_.elapsed() >= 16 || bar_->value() == bar_->maximum()) redrawBar();
 }
 
 void MaintenanceWindow::redrawBar() {

@@ -11,14 +11,14 @@
 // own Designer form, which hands the bar over with setBar().
 class MaintenanceWindow : public common::ChildForm {
     Q_OBJECT
-public:
+  public:
     static constexpr int kWidth = 284;
     static constexpr int kHeight = 65;
 
     // How many times the bar has advanced since the work began.
     int steps() const { return steps_; }
 
-protected:
+  protected:
     explicit MaintenanceWindow(QWidget* parent);
 
     // The bar the work advances.
@@ -33,7 +33,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void redrawBar();
 
     QProgressBar* bar_ = nullptr;

@@ -46,11 +46,13 @@ TRetiradaForm::TRetiradaForm(QWidget* parent)
     connect(ui->DBLookupComboBox1, &controls::DBLookupComboBox::chosen, this,
             guarded([this] { DBLookupComboBox1Click(); }));
     connect(ui->BitBtn1, &QPushButton::clicked, this, guarded([this](bool) { BitBtn1Click(); }));
-    controls::setKeyPressHandler(ui->DBEdit1, guarded([this](QChar& key) { DBEdit1KeyPress(key); }));
-    controls::setKeyPressHandler(ui->DBEdit4, guarded([this](QChar& key) { DBEdit4KeyPress(key); }));
-    for (QWidget* control : {static_cast<QWidget*>(ui->DBLookupComboBox1),
-                             static_cast<QWidget*>(ui->combo_titulo),
-                             static_cast<QWidget*>(ui->DBEdit2), static_cast<QWidget*>(ui->DBEdit3)})
+    controls::setKeyPressHandler(ui->DBEdit1,
+                                 guarded([this](QChar& key) { DBEdit1KeyPress(key); }));
+    controls::setKeyPressHandler(ui->DBEdit4,
+                                 guarded([this](QChar& key) { DBEdit4KeyPress(key); }));
+    for (QWidget* control :
+         {static_cast<QWidget*>(ui->DBLookupComboBox1), static_cast<QWidget*>(ui->combo_titulo),
+          static_cast<QWidget*>(ui->DBEdit2), static_cast<QWidget*>(ui->DBEdit3)})
         controls::setKeyPressHandler(
             control, guarded([control](QChar& key) { common::enterToNext(control, key); }));
     setFocusPolicy(Qt::ClickFocus);

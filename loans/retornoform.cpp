@@ -34,9 +34,7 @@ void TRetornoform::FormShow() {
     DataModule1->Retirada->SetIndexName(catalogue::index::iartista);
 }
 
-void TRetornoform::FormClose() {
-    enableCommand();
-}
+void TRetornoform::FormClose() { enableCommand(); }
 
 void TRetornoform::BitBtn1Click() {
     tables::Table& loans = *DataModule1->Retirada;

@@ -11,12 +11,11 @@ namespace titlelist {
 
 namespace {
 
-QString text(tables::Table& cd, catalogue::Name field) {
-    return cd.FieldByName(field).AsString();
-}
+QString text(tables::Table& cd, catalogue::Name field) { return cd.FieldByName(field).AsString(); }
 
 bool available(tables::Table& cd, const QString& artist) {
-    return text(cd, catalogue::cd::Retirada) == QLatin1String("N") && text(cd, catalogue::cd::Artista) == artist;
+    return text(cd, catalogue::cd::Retirada) == QLatin1String("N") &&
+           text(cd, catalogue::cd::Artista) == artist;
 }
 
 }  // namespace
@@ -42,8 +41,10 @@ QStringList availableTitles(tables::Table& cd, const QString& walkIndex, const Q
     std::vector<Found> found;
     cd.SetIndexName(catalogue::index::iartista);
     if (cd.FindKey({artist})) {
-        for (; !cd.Eof() && tables::compareText(text(cd, catalogue::cd::Artista), artist) == 0; cd.Next())
-            if (available(cd, artist)) found.push_back({text(cd, catalogue::cd::Titulo), *cd.GetBookmark()});
+        for (; !cd.Eof() && tables::compareText(text(cd, catalogue::cd::Artista), artist) == 0;
+             cd.Next())
+            if (available(cd, artist))
+                found.push_back({text(cd, catalogue::cd::Titulo), *cd.GetBookmark()});
     }
     // Every record found has the same artist, so both walk orders come down to the title, and
     // records of equal keys follow one another in the order they were stored.

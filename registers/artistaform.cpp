@@ -154,6 +154,8 @@ void TArtistaForm::renameCascade(const QString& savedName) {
 }
 
 void TArtistaForm::deleteCascade() {
-    cascade::remove(*DataModule1->CD, cascade::artistRecords(catalogue::index::ititulo, ArtistaAnterior));
-    cascade::remove(*DataModule1->Musica, cascade::artistRecords(catalogue::index::imusica, ArtistaAnterior));
+    cascade::remove(*DataModule1->CD,
+                    cascade::artistRecords(catalogue::index::ititulo, ArtistaAnterior));
+    cascade::remove(*DataModule1->Musica,
+                    cascade::artistRecords(catalogue::index::imusica, ArtistaAnterior));
 }

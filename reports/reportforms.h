@@ -7,7 +7,7 @@
 namespace tables {
 class DataSource;
 class Table;
-}
+}  // namespace tables
 
 // The listing forms: surfaces never shown, each carrying the banded report of one listing,
 // `QuickReport1`, whose preview the main frame asks for.

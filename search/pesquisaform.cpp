@@ -49,9 +49,7 @@ void TPesquisaform::FormShow() {
                {130, 130, 30, 30});
 }
 
-void TPesquisaform::FormClose() {
-    enableCommand();
-}
+void TPesquisaform::FormClose() { enableCommand(); }
 
 void TPesquisaform::chk1Click() { ui->texto->setFocus(); }
 void TPesquisaform::chk2Click() { ui->texto->setFocus(); }
@@ -84,8 +82,8 @@ bool TPesquisaform::findFirst(tables::Table& table, catalogue::Name index, const
     return table.FindKey({text});
 }
 
-void TPesquisaform::listMatches(tables::Table& table, catalogue::Name field, const QString& searched,
-                                const std::function<void(int row)>& fill) {
+void TPesquisaform::listMatches(tables::Table& table, catalogue::Name field,
+                                const QString& searched, const std::function<void(int row)>& fill) {
     const auto matches = [&] { return equalFoldedAZ(text(table, field), searched); };
     for (int row = 1; !table.Eof() && matches(); ++row) {
         fill(row);
@@ -109,8 +107,9 @@ void TPesquisaform::searchArtist(const QString& searched) {
     ui->dbg->setCell(0, 1, text(artists, artista::Artista));
     tables::Table& cd = *DataModule1->CD;
     if (!findFirst(cd, index::iartista, searched)) return;
-    listMatches(cd, cd::Artista, searched,
-                [&](int row) { putCells(row, 1, cd, {cd::Titulo, cd::Retirada, cd::Numero}); });
+    listMatches(cd, cd::Artista, searched, [&](int row) {
+        putCells(row, 1, cd, {cd::Titulo, cd::Retirada, cd::Numero});
+    });
 }
 
 void TPesquisaform::searchTitle(const QString& searched) {

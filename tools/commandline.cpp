@@ -7,8 +7,8 @@
 
 #include "console.h"
 #include "installpaths.h"
-#include "tablefiles.h"
 #include "platform/tables/tableerror.h"
+#include "tablefiles.h"
 
 namespace {
 
@@ -120,8 +120,9 @@ int runCommandLine(int argc, char** argv) {
             return usageError(
                 QStringLiteral("print recebe uma listagem (cd, retiradas ou "
                                "musicas), uma pasta e um arquivo PDF"));
-        return reportingFailure(
-            [&] { return tablestool::printCommand(args[1], QByteArray(argv[3]), QByteArray(argv[4])); });
+        return reportingFailure([&] {
+            return tablestool::printCommand(args[1], QByteArray(argv[3]), QByteArray(argv[4]));
+        });
     }
     const Command* known = nullptr;
     for (const Command& c : kCommands)

@@ -170,16 +170,15 @@ Records make(const QDate& today) {
         // the area code (15 and 14 characters), and an older eight-digit number (13).
         const int area = int(11 + choices.below(80));
         const int form = int(choices.below(3));
-        const QString phone =
-            form == 2 ? QStringLiteral("(%1)%2-%3")
-                            .arg(area)
-                            .arg(2000 + choices.below(8000))
-                            .arg(1000 + choices.below(9000))
-                      : QStringLiteral("(%1)").arg(area) +
-                            (form == 0 ? QStringLiteral(" ") : QString()) +
-                            QStringLiteral("9%1-%2")
-                                .arg(1000 + choices.below(9000))
-                                .arg(1000 + choices.below(9000));
+        const QString phone = form == 2 ? QStringLiteral("(%1)%2-%3")
+                                              .arg(area)
+                                              .arg(2000 + choices.below(8000))
+                                              .arg(1000 + choices.below(9000))
+                                        : QStringLiteral("(%1)").arg(area) +
+                                              (form == 0 ? QStringLiteral(" ") : QString()) +
+                                              QStringLiteral("9%1-%2")
+                                                  .arg(1000 + choices.below(9000))
+                                                  .arg(1000 + choices.below(9000));
         records.loans.push_back({date(out), text(kPeople[n]), phone, date(due),
                                  cds[size_t(cd)].title, cds[size_t(cd)].artist});
     }

@@ -248,9 +248,10 @@ class FileCheck {
                 tables::fieldFromDeclaredType(column.value(0), column.value(1));
             if (widened && field->type == tables::FieldType::Text &&
                 declared.type == tables::FieldType::Text && declared.width < field->width) {
-                result_.notices << QStringLiteral("%1: o campo %2 guarda até %3 caracteres; o "
-                                                  "programa o alarga para %4, sem perder nenhum "
-                                                  "registro, ao iniciar da próxima vez")
+                result_.notices << QStringLiteral(
+                                       "%1: o campo %2 guarda até %3 caracteres; o "
+                                       "programa o alarga para %4, sem perder nenhum "
+                                       "registro, ao iniciar da próxima vez")
                                        .arg(label_, field->name)
                                        .arg(declared.width)
                                        .arg(field->width);

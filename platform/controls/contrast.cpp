@@ -26,9 +26,10 @@ QColor mixed(const QColor& from, const QColor& to, double share) {
 // The colour nearest `text` on its way to black or white that reads on `background`.
 QColor readableOn(const QColor& text, const QColor& background) {
     if (contrastRatio(text, background) >= kReadableContrast) return text;
-    const QColor target = contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background)
-                              ? QColor(Qt::black)
-                              : QColor(Qt::white);
+    const QColor target =
+        contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background)
+            ? QColor(Qt::black)
+            : QColor(Qt::white);
     for (int step = 1; step <= 20; ++step) {
         const QColor candidate = mixed(text, target, step / 20.0);
         if (contrastRatio(candidate, background) >= kReadableContrast) return candidate;

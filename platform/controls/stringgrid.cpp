@@ -1,7 +1,7 @@
 #include "stringgrid.h"
 
-#include <QHelpEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolTip>

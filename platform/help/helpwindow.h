@@ -11,7 +11,7 @@ namespace help {
 // with buttons back to the contents and through the pages already seen.
 class HelpWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit HelpWindow(QWidget* owner);
 
     // Shows the help document at `path`, at its contents; a document already shown is not read
@@ -21,7 +21,7 @@ public:
     void goToContents();
     QString filePath() const { return home_.toLocalFile(); }
 
-private:
+  private:
     QWidget* createButtonRow();
 
     QTextBrowser* browser_;

@@ -29,8 +29,8 @@ std::unique_ptr<ReportPrinter> Report::generate(const Paper& paper) {
     QStringList fields;
     for (const Element& element : design_.detail.elements)
         if (element.kind == ElementKind::Data) fields << element.text;
-    auto rows = std::make_unique<ReportRows>(*table, fields,
-                                             ReportPrinter::rowsPerPageFor(design_, paper));
+    auto rows =
+        std::make_unique<ReportRows>(*table, fields, ReportPrinter::rowsPerPageFor(design_, paper));
     // Where printing every record leaves the table.
     if (!table->Eof()) {
         table->Last();

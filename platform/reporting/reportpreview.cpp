@@ -1,7 +1,7 @@
 #include "reportpreview.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <cmath>
 

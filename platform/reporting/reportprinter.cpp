@@ -216,7 +216,8 @@ QStringList ReportPrinter::pageLines(int page) {
 void ReportPrinter::paintPages(QPainter& painter, double scale,
                                const std::function<bool()>& newPage) {
     for (int page = 1; page <= pageCount_; ++page) {
-        if (page > 1 && !newPage()) throw PrintError(QStringLiteral("A impressão foi interrompida"));
+        if (page > 1 && !newPage())
+            throw PrintError(QStringLiteral("A impressão foi interrompida"));
         painter.save();
         painter.scale(scale, scale);
         drawPage(page, painter);
@@ -236,18 +237,20 @@ void ReportPrinter::print() {
     printer.setDocName(QStringLiteral("Sonorelo"));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw PrintError(QStringLiteral("A impressora %1 não pôde ser usada").arg(info.printerName()));
+        throw PrintError(
+            QStringLiteral("A impressora %1 não pôde ser usada").arg(info.printerName()));
     paintPages(painter, printer.resolution() / kDesignDpi, [&] { return printer.newPage(); });
     if (!painter.end())
-        throw PrintError(QStringLiteral("A impressora %1 não terminou a impressão").arg(info.printerName()));
+        throw PrintError(
+            QStringLiteral("A impressora %1 não terminou a impressão").arg(info.printerName()));
 }
 
 void ReportPrinter::writePdf(QIODevice& device, const QString& label) {
     QPdfWriter writer(&device);
     constexpr int kResolution = 1200;
     writer.setResolution(kResolution);
-    writer.setPageSize(QPageSize(paper_.size * kPointsPerDesignPixel, QPageSize::Point,
-                                 QString(), QPageSize::ExactMatch));
+    writer.setPageSize(QPageSize(paper_.size * kPointsPerDesignPixel, QPageSize::Point, QString(),
+                                 QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setCreator(QStringLiteral("Sonorelo"));
     QPainter painter;

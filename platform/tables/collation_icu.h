@@ -7,7 +7,8 @@ void* sonorelo_collator_open(void);
 void sonorelo_collator_close(void* collator);
 // The comparison callback in the shape that sqlite3_create_collation_v2 expects. It is a total
 // order: where ICU reports an error the two texts compare by code point (their UTF-8 bytes).
-int sonorelo_collator_compare(void* collator, int lengthA, const void* a, int lengthB, const void* b);
+int sonorelo_collator_compare(void* collator, int lengthA, const void* a, int lengthB,
+                              const void* b);
 // Writes the collator's version ("153.112.32.8": rules, UCA and ICU build together) into `out`,
 // always NUL-terminated; an index built under one version may be mis-ordered under another.
 void sonorelo_collator_version(void* collator, char* out, int size);

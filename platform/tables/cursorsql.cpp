@@ -41,7 +41,8 @@ const std::vector<OrderedQuery>& CursorSql::continuation(bool forward,
                                                          const std::vector<bool>& keyIsNull) const {
     auto& cache = forward ? forward_ : backward_;
     auto it = cache.find(keyIsNull);
-    if (it == cache.end()) it = cache.emplace(keyIsNull, buildContinuation(forward, keyIsNull)).first;
+    if (it == cache.end())
+        it = cache.emplace(keyIsNull, buildContinuation(forward, keyIsNull)).first;
     return it->second;
 }
 

@@ -28,20 +28,21 @@ struct OrderedQuery {
 // that SQLite reads without sorting: same keys and a later rowid, then a greater last key, …,
 // then a greater first key. (One compound query with an OR of rows would defeat the index.)
 class CursorSql {
-public:
+  public:
     CursorSql(QString table, QString selectList, std::vector<KeyColumn> keys);
 
     // The first (or, descending, the last) rows of the order.
     OrderedQuery first(bool descending) const;
     // The branches of "rows after" (forward) or "rows before" (backward) a position whose key
     // values are NULL where `keyIsNull` says so.
-    const std::vector<OrderedQuery>& continuation(bool forward, const std::vector<bool>& keyIsNull) const;
+    const std::vector<OrderedQuery>& continuation(bool forward,
+                                                  const std::vector<bool>& keyIsNull) const;
     // The first row in the order whose first `count` keys equal the given values.
     const OrderedQuery& findKey(const std::vector<bool>& keyIsNull) const;
 
     const std::vector<KeyColumn>& keys() const { return keys_; }
 
-private:
+  private:
     QString orderBy(size_t fromLevel, bool descending) const;
     QString compared(size_t level) const;  // "?" with the level's collation
     QString select(const QString& where, const QString& order) const;
@@ -50,7 +51,8 @@ private:
     mutable std::map<std::vector<bool>, std::vector<OrderedQuery>> forward_, backward_;
     mutable std::map<std::vector<bool>, OrderedQuery> findKey_;
 
-    std::vector<OrderedQuery> buildContinuation(bool forward, const std::vector<bool>& keyIsNull) const;
+    std::vector<OrderedQuery> buildContinuation(bool forward,
+                                                const std::vector<bool>& keyIsNull) const;
     OrderedQuery buildFindKey(const std::vector<bool>& keyIsNull) const;
 
     QString table_;

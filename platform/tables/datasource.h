@@ -11,7 +11,7 @@ class Table;
 // What a data-aware control (or a report band) implements to follow a table through its data
 // source.
 class DataLink {
-public:
+  public:
     virtual ~DataLink() = default;
     // The current record, the whole record's values or the table's open state changed.
     virtual void dataSetChanged() {}
@@ -26,7 +26,7 @@ public:
 // Links one table to the controls that show and edit it.
 class DataSource : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit DataSource(QObject* parent = nullptr);
     ~DataSource() override;
 
@@ -51,7 +51,7 @@ public:
     void notifyStateChanged();
     void updateRecord();
 
-private:
+  private:
     Table* table_ = nullptr;
     bool autoEdit_ = true;
     std::vector<DataLink*> links_;

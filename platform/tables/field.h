@@ -13,7 +13,7 @@ class Table;
 // fields live as long as their table; fields made from the file at open live until close.
 class Field : public QObject {
     Q_OBJECT
-public:
+  public:
     Field(Table* table, FieldDef def, int position);
 
     const QString& FieldName() const { return def_.name; }
@@ -32,7 +32,7 @@ public:
     bool IsNull() const;
     void Clear();
 
-private:
+  private:
     Table* table_;
     FieldDef def_;
     int position_;

@@ -1,13 +1,13 @@
 #include "filecheck.h"
 
-#include <QDir>
-#include <QFile>
-#include <QUuid>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QUuid>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -21,8 +21,9 @@
 namespace tables {
 
 QString createStampSql() {
-    return QStringLiteral("CREATE TABLE %1 (file_id TEXT NOT NULL, collator TEXT NOT NULL, "
-                          "commits INTEGER NOT NULL DEFAULT 0)")
+    return QStringLiteral(
+               "CREATE TABLE %1 (file_id TEXT NOT NULL, collator TEXT NOT NULL, "
+               "commits INTEGER NOT NULL DEFAULT 0)")
         .arg(QLatin1String(kStampTable));
 }
 
@@ -60,11 +61,12 @@ bool writable(const QByteArray& path) {
 }
 
 QString displayFolder(const QByteArray& path) {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(files::folderOf(path))));
+    return QDir::cleanPath(
+        QDir::current().absoluteFilePath(QFile::decodeName(files::folderOf(path))));
 }
 
 class Inspection {
-public:
+  public:
     Inspection(const QByteArray& path, const QString& label, const FileExpectation& expected)
         : path_(path), label_(label), expected_(expected) {}
 
@@ -73,7 +75,7 @@ public:
         return report_;
     }
 
-private:
+  private:
     bool fail(FileFault fault, const QString& message) {
         report_.fault = fault;
         report_.message = message;
@@ -152,17 +154,18 @@ private:
             // Bytes past the last page are never read: a notice, not damage.
             const qint64 used = qint64(pages) * pageSize;
             if (size_ > used && !walCounts)
-                report_.notices << QStringLiteral("%1: tem %2 bytes depois da última página, que "
-                                                  "o programa não lê")
+                report_.notices << QStringLiteral(
+                                       "%1: tem %2 bytes depois da última página, que "
+                                       "o programa não lê")
                                        .arg(label_)
                                        .arg(size_ - used);
         } else if (size_ % pageSize != 0) {
             // A header that does not say the size (an old writer): the file must end on a page.
             return fail(FileFault::Truncated,
-                        filemessages::damaged(label_,
-                                              QStringLiteral("cortado: tem %1 bytes, deveria ter %2")
-                                                  .arg(qint64(size_))
-                                                  .arg(size_ - size_ % pageSize + pageSize)));
+                        filemessages::damaged(
+                            label_, QStringLiteral("cortado: tem %1 bytes, deveria ter %2")
+                                        .arg(qint64(size_))
+                                        .arg(size_ - size_ % pageSize + pageSize)));
         }
         return true;
     }
@@ -171,8 +174,7 @@ private:
         const int code = error.primaryCode();
         if (code == SQLITE_NOTADB)
             return fail(FileFault::NotTableFile, filemessages::notTableFile(label_));
-        if (code == SQLITE_CORRUPT)
-            return fail(FileFault::Damaged, filemessages::damaged(label_));
+        if (code == SQLITE_CORRUPT) return fail(FileFault::Damaged, filemessages::damaged(label_));
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             return fail(FileFault::InUse, filemessages::inUse(label_));
         return fail(FileFault::Unreadable, error.message());
@@ -186,8 +188,9 @@ private:
     bool checkSchema() {
         const bool throughLog = report_.logHasCommits && logfiles::logReadableInPlace(path_);
         try {
-            const Connection db(path_, label_,
-                                throughLog ? Connection::Mode::ReadOnly : Connection::Mode::Snapshot);
+            const Connection db(
+                path_, label_,
+                throughLog ? Connection::Mode::ReadOnly : Connection::Mode::Snapshot);
             if (!checkSchema(db)) return false;
         } catch (const TableError& error) {
             return sqliteFault(error);
@@ -203,7 +206,7 @@ private:
         try {
             const Connection db(path_, label_, Connection::Mode::Snapshot);
             if (db.rows(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                                          "name = 'sonorelo_stamp'"))
+                                       "name = 'sonorelo_stamp'"))
                     .empty())
                 return;
             const auto stamp =
@@ -252,11 +255,11 @@ private:
 
         // Indexes that would refuse equal records, leave records out, or that no cursor can
         // walk (a key that is an expression).
-        for (const QStringList& index :
-             db.rows(QStringLiteral("SELECT il.name, il.\"unique\", il.partial, "
-                                   "(SELECT count(*) FROM pragma_index_xinfo(il.name) AS x "
-                                   "WHERE x.key = 1 AND x.cid < 0) FROM pragma_index_list(?1) AS il"),
-                     {report_.sqlTable})) {
+        for (const QStringList& index : db.rows(
+                 QStringLiteral("SELECT il.name, il.\"unique\", il.partial, "
+                                "(SELECT count(*) FROM pragma_index_xinfo(il.name) AS x "
+                                "WHERE x.key = 1 AND x.cid < 0) FROM pragma_index_list(?1) AS il"),
+                 {report_.sqlTable})) {
             if (index.value(1) == QLatin1String("1"))
                 refused << QStringLiteral("índice único %1").arg(index.value(0));
             else if (index.value(2) == QLatin1String("1"))

@@ -1,17 +1,17 @@
 #include "sharedfile.h"
 
-#include <QFileInfo>
-#include <QtDebug>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <QFileInfo>
+#include <QtDebug>
 #include <algorithm>
 
 #include "collation.h"
 #include "commitscheduler.h"
 #include "logfiles.h"
-#include "tablefile.h"
 #include "tableerror.h"
+#include "tablefile.h"
 
 namespace tables {
 
@@ -34,7 +34,8 @@ constexpr int kPageCacheKiB = 8192;
 QByteArray fileKey(const QByteArray& path) {
     struct stat info {};
     if (::stat(path.constData(), &info) != 0) return {};
-    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino));
+    return QByteArray::number(quint64(info.st_dev)) + ':' +
+           QByteArray::number(quint64(info.st_ino));
 }
 
 }  // namespace
@@ -138,7 +139,8 @@ std::optional<FileStamp> SharedFile::readLiveStamp() {
         }
     }
     if (!hasStamp) return std::nullopt;
-    Statement stamp = db_.prepare(QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
+    Statement stamp =
+        db_.prepare(QStringLiteral("SELECT file_id, collator FROM sonorelo_stamp LIMIT 1"));
     if (!stamp.step()) return std::nullopt;
     return FileStamp{stamp.columnString(0), stamp.columnString(1)};
 }
@@ -161,11 +163,11 @@ void SharedFile::settleStamp(const std::optional<FileStamp>& live) {
         insert.run();
     } else {
         QStringList stale;
-        Statement list = db_.prepare(
-            QStringLiteral("SELECT DISTINCT il.name FROM pragma_index_list(?1) AS il, "
-                           "pragma_index_xinfo(il.name) AS ix WHERE il.origin = 'c' "
-                           "AND ix.key = 1 AND ix.coll = ?2 COLLATE NOCASE"),
-            this);
+        Statement list =
+            db_.prepare(QStringLiteral("SELECT DISTINCT il.name FROM pragma_index_list(?1) AS il, "
+                                       "pragma_index_xinfo(il.name) AS ix WHERE il.origin = 'c' "
+                                       "AND ix.key = 1 AND ix.coll = ?2 COLLATE NOCASE"),
+                        this);
         list.bindText(1, sqlTable_);
         list.bindText(2, QString::fromLatin1(kCollationName));
         while (list.step()) stale << list.columnString(0);
@@ -254,10 +256,10 @@ void SharedFile::addExclusiveUser() {
 }
 
 void SharedFile::loadSchema(const QString& tableName) {
-    Statement info = db_.prepare(
-                   QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master AS m, "
-                                  "pragma_table_info(m.name) AS p WHERE m.type = 'table' AND "
-                                  "m.name = ?1 COLLATE NOCASE ORDER BY p.cid"));
+    Statement info =
+        db_.prepare(QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master AS m, "
+                                   "pragma_table_info(m.name) AS p WHERE m.type = 'table' AND "
+                                   "m.name = ?1 COLLATE NOCASE ORDER BY p.cid"));
     info.bindText(1, tableName);
     columns_.clear();
     while (info.step()) {
@@ -271,9 +273,9 @@ void SharedFile::reloadIndexes() {
     // Read whole before it replaces what was known, so that a failure changes nothing.
     std::map<QString, IndexInfo> indexes;
     Statement list = db_.prepare(
-                   QStringLiteral("SELECT il.name, il.\"unique\", ix.name, ix.coll "
-                                  "FROM pragma_index_list(?1) AS il, pragma_index_xinfo(il.name) AS ix "
-                                  "WHERE il.origin = 'c' AND ix.key = 1 ORDER BY il.name, ix.seqno"));
+        QStringLiteral("SELECT il.name, il.\"unique\", ix.name, ix.coll "
+                       "FROM pragma_index_list(?1) AS il, pragma_index_xinfo(il.name) AS ix "
+                       "WHERE il.origin = 'c' AND ix.key = 1 ORDER BY il.name, ix.seqno"));
     list.bindText(1, sqlTable_);
     while (list.step()) {
         IndexInfo& index = indexes[list.columnString(0).toLower()];
@@ -303,7 +305,8 @@ void SharedFile::commit() {
     if (!inTransaction_) return;
     try {
         // Every commit rewrites the stamp, so that a log file always carries its file's identity.
-        if (stamped_) statement(QStringLiteral("UPDATE sonorelo_stamp SET commits = commits + 1"))->run();
+        if (stamped_)
+            statement(QStringLiteral("UPDATE sonorelo_stamp SET commits = commits + 1"))->run();
         db_.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         rollBackTransaction();
@@ -322,7 +325,8 @@ std::int64_t SharedFile::dataVersion() {
 int SharedFile::recordCount() {
     const std::int64_t version = dataVersion();
     if (!count_ || version != countVersion_) {
-        Lease count = statement(QStringLiteral("SELECT count(*) FROM ") + quotedIdentifier(sqlTable_));
+        Lease count =
+            statement(QStringLiteral("SELECT count(*) FROM ") + quotedIdentifier(sqlTable_));
         count->step();
         count_ = int(count->columnInt(0));
         countVersion_ = version;

@@ -32,7 +32,7 @@ struct IndexInfo {
 // A table object on a shared file, told when the file's open transaction was rolled back (a full
 // disk, a failed commit), so that it can drop what it read of the records that vanished.
 class FileUser {
-public:
+  public:
     virtual ~FileUser() = default;
     virtual void fileRolledBack() = 0;
 };
@@ -43,7 +43,7 @@ public:
 // generation that tells every object when what it read ahead is stale, and the transaction
 // that gathers writes until the event loop next waits.
 class SharedFile : public FailureListener {
-public:
+  public:
     // Opens the file or joins the connection already open on it. A file not yet open is first
     // held (files::FileHold: exclusively for an exclusive user, shared otherwise), so that a
     // second copy of the program or a command of the tables' tool meets the hold whatever else
@@ -66,7 +66,7 @@ public:
     // A cached prepared statement; the lease resets it when it goes out of scope, so that no
     // half-stepped statement keeps a read snapshot open.
     class Lease {
-    public:
+      public:
         explicit Lease(Statement& statement) : statement_(statement) {}
         ~Lease() { statement_.reset(); }
         Lease(const Lease&) = delete;
@@ -74,7 +74,7 @@ public:
         Statement* operator->() const { return &statement_; }
         Statement& operator*() const { return statement_; }
 
-    private:
+      private:
         Statement& statement_;
     };
     Lease statement(const QString& sql);
@@ -112,7 +112,7 @@ public:
     void addExclusiveUser();
     void releaseExclusiveUser() { --exclusiveUsers_; }
 
-private:
+  private:
     SharedFile() = default;
     void open(const FileReport& report, bool exclusive, const FileExpectation& expected);
     void widenTextColumns(const FileExpectation& expected);

@@ -12,7 +12,7 @@ std::optional<ShortDateFormat>& programOverride() {
 }
 
 class Scanner {
-public:
+  public:
     explicit Scanner(const QString& text) : text_(text) {}
 
     void skipBlanks() {
@@ -46,7 +46,7 @@ public:
 
     bool atEnd() const { return pos_ >= text_.size(); }
 
-private:
+  private:
     const QString& text_;
     qsizetype pos_ = 0;
 };
@@ -96,12 +96,17 @@ void ShortDateFormat::setProgramFormat(std::optional<ShortDateFormat> format) {
 }
 
 QString ShortDateFormat::format(const QDate& date) const {
-    const auto two = [](int n) { return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0')); };
+    const auto two = [](int n) {
+        return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0'));
+    };
     const QString d = two(date.day()), m = two(date.month()), y = two(date.year());
     switch (order) {
-        case Order::DayMonthYear: return d + separator + m + separator + y;
-        case Order::MonthDayYear: return m + separator + d + separator + y;
-        case Order::YearMonthDay: return y + separator + m + separator + d;
+        case Order::DayMonthYear:
+            return d + separator + m + separator + y;
+        case Order::MonthDayYear:
+            return m + separator + d + separator + y;
+        case Order::YearMonthDay:
+            return y + separator + m + separator + d;
     }
     return {};
 }
@@ -117,9 +122,15 @@ std::optional<QDate> convertShortDate(const QString& text, const ShortDateFormat
     if (scan.character(format.separator)) {
         if (!scan.number(n3)) return std::nullopt;
         switch (format.order) {
-            case ShortDateFormat::Order::DayMonthYear: day = n1, month = n2, year = n3; break;
-            case ShortDateFormat::Order::MonthDayYear: month = n1, day = n2, year = n3; break;
-            case ShortDateFormat::Order::YearMonthDay: year = n1, month = n2, day = n3; break;
+            case ShortDateFormat::Order::DayMonthYear:
+                day = n1, month = n2, year = n3;
+                break;
+            case ShortDateFormat::Order::MonthDayYear:
+                month = n1, day = n2, year = n3;
+                break;
+            case ShortDateFormat::Order::YearMonthDay:
+                year = n1, month = n2, day = n3;
+                break;
         }
         if (year <= 99) year += today.year() / 100 * 100;
     } else {

@@ -1,15 +1,14 @@
 #include "table.h"
 
 #include <QDir>
-
 #include <QFileInfo>
 
 #include "commitscheduler.h"
 #include "cursorsql.h"
 #include "databasecopy.h"
 #include "datasource.h"
-#include "tablefile.h"
 #include "tableerror.h"
+#include "tablefile.h"
 
 namespace tables {
 
@@ -148,9 +147,8 @@ void Table::buildStatements() {
         assignments << name + QStringLiteral(" = ?");
     }
     selectList_ = all.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
-    selectByRowid_ =
-        QStringLiteral("SELECT ") + selectList_ + QStringLiteral(" FROM ") + table +
-        QStringLiteral(" WHERE rowid = ?");
+    selectByRowid_ = QStringLiteral("SELECT ") + selectList_ + QStringLiteral(" FROM ") + table +
+                     QStringLiteral(" WHERE rowid = ?");
     insertSql_ = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
                  fieldNames.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                  placeholders.join(QStringLiteral(", ")) + QStringLiteral(")");

@@ -23,8 +23,13 @@ class DataSource;
 
 enum class TableState { Inactive, Browse, Edit, Insert, SetKey };
 
-enum class IndexOption { Primary = 1, Unique = 2, Descending = 4, CaseInsensitive = 8,
-                         Expression = 16 };
+enum class IndexOption {
+    Primary = 1,
+    Unique = 2,
+    Descending = 4,
+    CaseInsensitive = 8,
+    Expression = 16
+};
 Q_DECLARE_FLAGS(IndexOptions, IndexOption)
 
 // A row as read from the file: every column's UTF-8 bytes, back to back.
@@ -55,7 +60,7 @@ struct ReadAhead {
 // was changed, dropped if not.
 class Table : public QObject, public FileUser {
     Q_OBJECT
-public:
+  public:
     explicit Table(QObject* parent = nullptr);
     ~Table() override;
 
@@ -102,8 +107,7 @@ public:
     // without making each record current in turn. Records already gone are skipped. The table
     // stays on its current record, read again, or goes to its first record when that one was
     // deleted.
-    void SetFieldOfRecords(const std::vector<Bookmark>& records, Field& field,
-                           const QString& text);
+    void SetFieldOfRecords(const std::vector<Bookmark>& records, Field& field, const QString& text);
     void DeleteRecords(const std::vector<Bookmark>& records);
 
     Field& FieldByName(const QString& name);
@@ -132,7 +136,7 @@ public:
     void attachSource(DataSource* source);
     void detachSource(DataSource* source);
 
-private:
+  private:
     void checkActive() const;
     void settle() { CheckBrowseMode(); }
     QByteArray resolvePath() const;
@@ -189,8 +193,8 @@ private:
     std::shared_ptr<SharedFile> file_;
     TableState state_ = TableState::Inactive;
     std::unique_ptr<CursorSql> cursor_;
-    std::vector<int> keyColumns_;     // column of each key of the selected order
-    std::vector<int> fieldColumns_;   // column of each field
+    std::vector<int> keyColumns_;    // column of each key of the selected order
+    std::vector<int> fieldColumns_;  // column of each field
     int columnCount_ = 0;
     QString selectList_, selectByRowid_, insertSql_, updateSql_, deleteSql_;
 

@@ -26,11 +26,10 @@ void Table::SetFieldOfRecords(const std::vector<Bookmark>& records, Field& field
         fields_[size_t(field.position())] != &field)
         throw TableError(messages::fieldNotFound.arg(field.FieldName()));
     const StoredValue value = storedValueOf(field, text);
-    const QString sql = QStringLiteral("UPDATE ") + quotedIdentifier(file_->sqlTable()) +
-                        QStringLiteral(" SET ") +
-                        quotedIdentifier(
-                            file_->columns()[size_t(fieldColumns_[size_t(field.position())])].name) +
-                        QStringLiteral(" = ? WHERE rowid = ?");
+    const QString sql =
+        QStringLiteral("UPDATE ") + quotedIdentifier(file_->sqlTable()) + QStringLiteral(" SET ") +
+        quotedIdentifier(file_->columns()[size_t(fieldColumns_[size_t(field.position())])].name) +
+        QStringLiteral(" = ? WHERE rowid = ?");
     file_->beginWrite();
     try {
         SharedFile::Lease update = file_->statement(sql);

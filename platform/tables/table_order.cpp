@@ -6,7 +6,6 @@
 
 namespace tables {
 
-
 std::optional<IndexInfo> Table::IndexDefinition(const QString& name) const {
     checkActive();
     const auto& indexes = file_->indexes();
@@ -34,10 +33,11 @@ void Table::selectOrder(const QString& indexName) {
                     column = c;
             if (column < 0) throw TableError(messages::indexNotFound.arg(indexName));
             const QString collation = index->collations.value(k);
-            const bool binary = collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0;
-            keys.push_back({quotedIdentifier(index->columns[k]), binary ? QString() : collation,
-                            columns[size_t(column)].declaredType.toUpper().startsWith(
-                                QLatin1String("DATE"))});
+            const bool binary =
+                collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0;
+            keys.push_back(
+                {quotedIdentifier(index->columns[k]), binary ? QString() : collation,
+                 columns[size_t(column)].declaredType.toUpper().startsWith(QLatin1String("DATE"))});
             keyColumns.push_back(column);
         }
     }

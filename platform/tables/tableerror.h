@@ -10,7 +10,7 @@ namespace tables {
 // standard error where the error is reported and never shown in a box. `sqliteCode` is SQLite's
 // extended result code when SQLite failed, 0 otherwise.
 class TableError : public std::runtime_error {
-public:
+  public:
     explicit TableError(const QString& message, const QString& detail = {}, int sqliteCode = 0,
                         const QString& sqliteText = {})
         : std::runtime_error(message.toStdString()),
@@ -26,7 +26,7 @@ public:
     // SQLite's own words for the failure ("CHECK constraint failed: …"), for a maintainer.
     const QString& sqliteText() const { return sqliteText_; }
 
-private:
+  private:
     QString message_;
     QString detail_;
     int sqliteCode_ = 0;
@@ -39,9 +39,12 @@ void writeDetail(const TableError& error);
 
 // The engine's own message texts, word for word as the windows expect them.
 namespace messages {
-inline const QString closedDataset = QStringLiteral("Cannot perform this operation on a closed dataset");
-inline const QString openDataset = QStringLiteral("Cannot perform this operation on an open dataset");
-inline const QString emptyDataset = QStringLiteral("Cannot perform this operation on an empty dataset");
+inline const QString closedDataset =
+    QStringLiteral("Cannot perform this operation on a closed dataset");
+inline const QString openDataset =
+    QStringLiteral("Cannot perform this operation on an open dataset");
+inline const QString emptyDataset =
+    QStringLiteral("Cannot perform this operation on an empty dataset");
 inline const QString notEditing = QStringLiteral("Dataset not in edit or insert mode");
 inline const QString fieldNotFound = QStringLiteral("Field '%1' not found");
 inline const QString invalidDate = QStringLiteral("'%1' is not a valid date");

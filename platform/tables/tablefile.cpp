@@ -1,20 +1,20 @@
 #include "tablefile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
 
 #include "collation.h"
-#include "filecheck.h"
 #include "connection.h"
+#include "filecheck.h"
 #include "platform/files/systemwords.h"
 #include "tableerror.h"
 
@@ -58,12 +58,13 @@ QString createTableSql(const QString& tableName, const std::vector<FieldDef>& fi
     for (const FieldDef& field : fields) {
         const QString name = quotedIdentifier(field.name);
         if (field.type == FieldType::Date) {
-            columns << name + QStringLiteral(" DATE CHECK (") + name + QStringLiteral(" IS NULL OR ") +
-                           name +
+            columns << name + QStringLiteral(" DATE CHECK (") + name +
+                           QStringLiteral(" IS NULL OR ") + name +
                            QStringLiteral(" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]')");
         } else {
-            columns << name + QStringLiteral(" VARCHAR(%1) NOT NULL DEFAULT '' CHECK (length(")
-                                  .arg(field.width) +
+            columns << name +
+                           QStringLiteral(" VARCHAR(%1) NOT NULL DEFAULT '' CHECK (length(")
+                               .arg(field.width) +
                            name + QStringLiteral(") <= %1)").arg(field.width);
         }
     }
@@ -170,8 +171,8 @@ void createTableFile(const QString& path, const QString& tableName,
     if (QFileInfo(findTableFile(info.absoluteDir(), info.fileName())).exists())
         throw TableError(label + QStringLiteral(": o arquivo já existe"));
     // Made new and empty first: a file that appears meanwhile is never overwritten.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          0666);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) throw TableError(files::failure(label, errno));
     ::close(fd);
     try {

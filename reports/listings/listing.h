@@ -26,11 +26,11 @@ struct Listing {
 };
 
 // All CDs, by artist.
-inline constexpr Listing cds{catalogue::listing::cd, catalogue::cd::file, catalogue::index::iartista,
-                             &listingdesigns::cds};
+inline constexpr Listing cds{catalogue::listing::cd, catalogue::cd::file,
+                             catalogue::index::iartista, &listingdesigns::cds};
 // All current loans, in the loan table's order of the moment.
-inline constexpr Listing loans{catalogue::listing::retiradas, catalogue::retirada::file, {},
-                               &listingdesigns::loans};
+inline constexpr Listing loans{
+    catalogue::listing::retiradas, catalogue::retirada::file, {}, &listingdesigns::loans};
 // All songs, by artist.
 inline constexpr Listing songs{catalogue::listing::musicas, catalogue::musica::file,
                                catalogue::index::iartista, &listingdesigns::songs};

@@ -13,7 +13,7 @@
 // Runs the program in a scratch collection folder for one test; shuts it down afterwards.
 // With `show`, the frame is on the screen and painted (its start-up check run) once this is made.
 class RunningProgram {
-public:
+  public:
     explicit RunningProgram(bool show = true) : program_(QString(), show) {}
 
     static QList<QMdiSubWindow*> children() { return FormPrincipal->mdiArea()->subWindowList(); }
@@ -23,7 +23,6 @@ public:
         return FormPrincipal->mdiArea()->findChild<Form*>();
     }
 
-private:
+  private:
     programdriver::DrivenProgram program_;
 };
-

@@ -5,16 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/formprincipal.h"
@@ -41,14 +41,14 @@ void addCollection() {
         addRecord(DataModule1->Artista, {"artista"}, {QString::fromUtf8(artist)});
     const QStringList cdFields = {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"};
     addRecord(DataModule1->CD, cdFields,
-        {"Lia Torres", "Canções de Abril", "12", "05/03/24", "MPB", "N"});
+              {"Lia Torres", "Canções de Abril", "12", "05/03/24", "MPB", "N"});
     addRecord(DataModule1->CD, cdFields,
-        {"Banda Maré Alta", "Ventos do Sul", "7", "18/11/23", "Rock", "S"});
+              {"Banda Maré Alta", "Ventos do Sul", "7", "18/11/23", "Rock", "S"});
     addRecord(DataModule1->CD, cdFields,
-        {"Quarteto Sereno", "Noites de Choro", "3", "02/02/22", "Choro", "N"});
+              {"Quarteto Sereno", "Noites de Choro", "3", "02/02/22", "Choro", "N"});
     for (const char* song : {"Manhã de sol", "Abril", "Rio das Pedras", "Última carta", "Varanda"})
         addRecord(DataModule1->Musica, {"artista", "titulo", "musica"},
-            {"Lia Torres", "Canções de Abril", QString::fromUtf8(song)});
+                  {"Lia Torres", "Canções de Abril", QString::fromUtf8(song)});
 }
 template <class T>
 T* control(const char* name) {
@@ -82,20 +82,24 @@ void closeChildren() {
 // a loan; the search by artist and by song.
 void takeLoanAndSearchShots(const QString& out) {
     const QStringList cdFields = {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"};
-    addRecord(DataModule1->CD, cdFields, {"Lia Torres", "Mar de Dentro", "15", "10/06/24", "MPB", "N"});
-    addRecord(DataModule1->CD, cdFields, {"Lia Torres", "Ao Vivo no Teatro", "21", "01/09/24", "MPB", "S"});
+    addRecord(DataModule1->CD, cdFields,
+              {"Lia Torres", "Mar de Dentro", "15", "10/06/24", "MPB", "N"});
+    addRecord(DataModule1->CD, cdFields,
+              {"Lia Torres", "Ao Vivo no Teatro", "21", "01/09/24", "MPB", "S"});
     addRecord(DataModule1->CD, cdFields, {"Lia Torres", "Cirandas", "22", "12/10/24", "MPB", "N"});
     for (const char* song : {"Abril", "Ciranda do mar", "Maré"})
         addRecord(DataModule1->Musica, {"artista", "titulo", "musica"},
-            {"Lia Torres", "Mar de Dentro", QString::fromUtf8(song)});
+                  {"Lia Torres", "Mar de Dentro", QString::fromUtf8(song)});
     addRecord(DataModule1->Musica, {"artista", "titulo", "musica"},
-        {"Quarteto Sereno", "Noites de Choro", "Abril"});
-    const QStringList loanFields = {"artista", "titulo", "data_retirada", "responsavel", "telefone",
-                                    "data_entrega"};
+              {"Quarteto Sereno", "Noites de Choro", "Abril"});
+    const QStringList loanFields = {"artista",     "titulo",   "data_retirada",
+                                    "responsavel", "telefone", "data_entrega"};
     addRecord(DataModule1->Retirada, loanFields,
-        {"Banda Maré Alta", "Ventos do Sul", "02/12/26", "Joana Prado", "(21)9887-6655", "16/12/26"});
+              {"Banda Maré Alta", "Ventos do Sul", "02/12/26", "Joana Prado", "(21)9887-6655",
+               "16/12/26"});
     addRecord(DataModule1->Retirada, loanFields,
-        {"Lia Torres", "Ao Vivo no Teatro", "20/11/26", "Marcos Lima", "(11)3322-1100", "04/12/26"});
+              {"Lia Torres", "Ao Vivo no Teatro", "20/11/26", "Marcos Lima", "(11)3322-1100",
+               "04/12/26"});
 
     openWindows([] { FormPrincipal->Retirada1->trigger(); });
     if (auto* chooser = control<QComboBox>("DBLookupComboBox1")) {
@@ -109,9 +113,10 @@ void takeLoanAndSearchShots(const QString& out) {
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                           titles->visualItemRect(titles->item(1)).center());
     }
-    const std::pair<const char*, const char*> entries[] = {
-        {"DBEdit1", "131226"}, {"DBEdit2", "Paula Mendes"}, {"DBEdit3", "(31)3555-0199"},
-        {"DBEdit4", "271226"}};
+    const std::pair<const char*, const char*> entries[] = {{"DBEdit1", "131226"},
+                                                           {"DBEdit2", "Paula Mendes"},
+                                                           {"DBEdit3", "(31)3555-0199"},
+                                                           {"DBEdit4", "271226"}};
     for (const auto& [name, text] : entries)
         if (auto* edit = control<QLineEdit>(name)) {
             edit->setFocus();
@@ -211,7 +216,8 @@ int main(int argc, char** argv) {
 
     Program::initialize();
     Program::showMainForm();
-    if (!QTest::qWaitForWindowExposed(FormPrincipal)) std::fprintf(stderr, "the frame was not shown\n");
+    if (!QTest::qWaitForWindowExposed(FormPrincipal))
+        std::fprintf(stderr, "the frame was not shown\n");
     // A first start: the rebuild window is open, its bar still empty.
     save(FormPrincipal, out + QStringLiteral("/frame-first-start.png"));
     QPointer<Tindexaform> rebuild = FormPrincipal->mdiArea()->findChild<Tindexaform*>();

@@ -39,8 +39,8 @@ QStringList unnamed(QWidget* window) {
             qobject_cast<QComboBox*>(control->parentWidget()))
             continue;
         if (nameOf(control).isEmpty())
-            found << QStringLiteral("%1 (%2)").arg(control->objectName(),
-                                                   QLatin1String(control->metaObject()->className()));
+            found << QStringLiteral("%1 (%2)").arg(
+                control->objectName(), QLatin1String(control->metaObject()->className()));
     }
     return found;
 }
@@ -60,7 +60,8 @@ QStringList unreadable(QWidget* window) {
     for (QWidget* control : window->findChildren<QWidget*>()) {
         const QPalette colours = control->palette();
         const std::pair<QPalette::ColorRole, QPalette::ColorRole> roles[] = {
-            {QPalette::Text, QPalette::Base}, {QPalette::WindowText, QPalette::Window},
+            {QPalette::Text, QPalette::Base},
+            {QPalette::WindowText, QPalette::Window},
             {QPalette::ButtonText, QPalette::Button}};
         for (const auto& [text, background] : roles)
             if (controls::contrastRatio(colours.color(QPalette::Disabled, text),
@@ -81,7 +82,7 @@ const Collection kShelf = {
 
 class AccessibilityTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void everyFocusableControlHasAName_data();
     void everyFocusableControlHasAName();
     void frameAndPreview();
@@ -120,7 +121,8 @@ void AccessibilityTest::everyFocusableControlHasAName() {
 // page is described by what it prints.
 void AccessibilityTest::frameAndPreview() {
     Collected p(kShelf);
-    QVERIFY2(unnamed(FormPrincipal).isEmpty(), qPrintable(unnamed(FormPrincipal).join(QStringLiteral(", "))));
+    QVERIFY2(unnamed(FormPrincipal).isEmpty(),
+             qPrintable(unnamed(FormPrincipal).join(QStringLiteral(", "))));
     QCOMPARE(nameOf(FormPrincipal->BitBtn4), QStringLiteral("Retorna CD à coleção"));
     QStringList missing;
     QMap<QString, QString> seen;

@@ -10,7 +10,7 @@
 
 class Frame : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void toolBarButtons();
     void menuItems();
     void aboutOpensOnceAndReenables();
@@ -25,12 +25,17 @@ void Frame::toolBarButtons() {
     QWidget* panel = FormPrincipal->findChild<QWidget*>(QStringLiteral("Panel1"));
     QVERIFY(panel);
     QCOMPARE(panel->height(), 44);
-    const QList<QPair<QString, QString>> expected = {
-        {"BitBtn1", "Cadastra Artista"}, {"BitBtn2", "Cadastra CDs"}, {"BitBtn3", "Retira CD"},
-        {"BitBtn4", "Retorna CD à coleção"}, {"BitBtn10", "Pesquisa"},
-        {"BitBtn7", "Exibe Relatório de CDs"}, {"BitBtn8", "Exibe Relatório de Retiradas"},
-        {"BitBtn9", "Exibe Relatório de Músicas"}, {"BitBtn6", "Ajuda"}, {"BitBtn11", "Sobre..."},
-        {"BitBtn5", "Termina execução"}};
+    const QList<QPair<QString, QString>> expected = {{"BitBtn1", "Cadastra Artista"},
+                                                     {"BitBtn2", "Cadastra CDs"},
+                                                     {"BitBtn3", "Retira CD"},
+                                                     {"BitBtn4", "Retorna CD à coleção"},
+                                                     {"BitBtn10", "Pesquisa"},
+                                                     {"BitBtn7", "Exibe Relatório de CDs"},
+                                                     {"BitBtn8", "Exibe Relatório de Retiradas"},
+                                                     {"BitBtn9", "Exibe Relatório de Músicas"},
+                                                     {"BitBtn6", "Ajuda"},
+                                                     {"BitBtn11", "Sobre..."},
+                                                     {"BitBtn5", "Termina execução"}};
     QList<QPair<QString, QString>> found;
     int lastX = -1;
     for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
@@ -44,7 +49,8 @@ void Frame::toolBarButtons() {
     QCOMPARE(found, expected);
     // Their tab order is their order on the panel.
     for (int i = 0; i + 1 < found.size(); ++i)
-        QCOMPARE(panel->findChild<QWidget*>(found[i].first)->nextInFocusChain()->objectName(), found[i + 1].first);
+        QCOMPARE(panel->findChild<QWidget*>(found[i].first)->nextInFocusChain()->objectName(),
+                 found[i + 1].first);
 }
 
 void Frame::menuItems() {
@@ -65,7 +71,8 @@ void Frame::menuItems() {
         QStringList items;
         if (top->menu()) {
             for (QAction* item : top->menu()->actions()) {
-                items << item->objectName() + ' ' + (item->isSeparator() ? QStringLiteral("-") : item->text());
+                items << item->objectName() + ' ' +
+                             (item->isSeparator() ? QStringLiteral("-") : item->text());
                 QVERIFY(item->shortcut().isEmpty());
                 QVERIFY(item->isEnabled());
             }
@@ -86,8 +93,10 @@ void Frame::aboutOpensOnceAndReenables() {
     QCOMPARE(about->objectName(), QStringLiteral("SobreForm"));
     QCOMPARE(about->size(), QSize(298, 191));
     QCOMPARE(about->subWindow()->windowTitle(), QStringLiteral("Sobre"));
-    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("ProductName"))->text(), QStringLiteral("Sonorelo 95"));
-    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Version"))->text(), QStringLiteral("Versão 2.1"));
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("ProductName"))->text(),
+             QStringLiteral("Sonorelo 95"));
+    QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Version"))->text(),
+             QStringLiteral("Versão 2.1"));
     // The form loads the program's icon from its SVG file, through Qt's SVG image reader.
     QCOMPARE(about->findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().size(), QSize(32, 32));
     QVERIFY(!FormPrincipal->Sobre1->isEnabled());

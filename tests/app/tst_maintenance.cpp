@@ -29,7 +29,7 @@ QList<int> runToTheEnd(QAction* item, int* maximum = nullptr) {
 
 class Maintenance : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void rebuildTakesFourteenEqualSteps();
     void rebuildPostsAChangePendingElsewhere();
     void rebuildStopsAtAClosedTable();
@@ -72,9 +72,10 @@ void Maintenance::rebuildStopsAtAClosedTable() {
     BoxAnswerer answerer;
     FormPrincipal->Manuteno1->trigger();
     QVERIFY(waitUntil([&] { return !answerer.seen().isEmpty(); }));
-    QCOMPARE(answerer.texts(), QStringList{QStringLiteral("Cannot perform this operation on a closed dataset.")});
+    QCOMPARE(answerer.texts(),
+             QStringList{QStringLiteral("Cannot perform this operation on a closed dataset.")});
     auto* form = RunningProgram::child<Tindexaform>();
-    QVERIFY(form);  // stays until the user closes it
+    QVERIFY(form);                                           // stays until the user closes it
     QCOMPARE(form->findChild<QProgressBar*>()->value(), 5);  // Artista and the four of CD
     QVERIFY(!FormPrincipal->Manuteno1->isEnabled());
     form->repaint();
@@ -92,7 +93,8 @@ void Maintenance::reinitialiseDeletesEverything() {
     for (const char* name : {"Ana", "Bia"}) addRecord(DataModule1->Artista, {"artista"}, {name});
     for (const char* title : {"Um", "Dois", "Três"})
         addRecord(DataModule1->CD, {"artista", "titulo", "retirada"}, {"Ana", title, "N"});
-    addRecord(DataModule1->Retirada, {"artista", "titulo", "data_retirada"}, {"Ana", "Um", "01/02/03"});
+    addRecord(DataModule1->Retirada, {"artista", "titulo", "data_retirada"},
+              {"Ana", "Um", "01/02/03"});
     for (int i = 0; i < 10; ++i)
         addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Ana", "Um", "Faixa"});
     DataModule1->CD->SetIndexName(catalogue::index::ititulo);
@@ -101,11 +103,13 @@ void Maintenance::reinitialiseDeletesEverything() {
     int maximum = 0;
     const QList<int> steps = runToTheEnd<Tbarraform2>(FormPrincipal->Reinicializar1, &maximum);
     QCOMPARE(answerer.seen().value(0).text,
-             QStringLiteral("Esta rotina apaga todos os registros. TODOS OS DADOS SERÃO PERDIDOS. Confirma?"));
+             QStringLiteral(
+                 "Esta rotina apaga todos os registros. TODOS OS DADOS SERÃO PERDIDOS. Confirma?"));
     QCOMPARE(maximum, 16);
     QCOMPARE(steps.size(), 16);
     QCOMPARE(steps.last(), 16);
-    for (tables::Table* table : {DataModule1->Artista, DataModule1->CD, DataModule1->Retirada, DataModule1->Musica})
+    for (tables::Table* table :
+         {DataModule1->Artista, DataModule1->CD, DataModule1->Retirada, DataModule1->Musica})
         QCOMPARE(table->RecordCount(), 0);
     QVERIFY(FormPrincipal->Reinicializar1->isEnabled());
 }
@@ -116,7 +120,8 @@ void Maintenance::reinitialiseWithNothingToDelete() {
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
     BoxAnswerer answerer;
     const QList<int> steps = runToTheEnd<Tbarraform2>(FormPrincipal->Reinicializar1);
-    QCOMPARE(answerer.texts().value(1), QStringLiteral("Não existem registros para serem apagados"));
+    QCOMPARE(answerer.texts().value(1),
+             QStringLiteral("Não existem registros para serem apagados"));
     QCOMPARE(answerer.seen().value(1).caption, QStringLiteral("Sonorelo"));
     QVERIFY(steps.isEmpty());
     QVERIFY(FormPrincipal->Reinicializar1->isEnabled());

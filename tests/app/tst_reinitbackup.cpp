@@ -41,7 +41,8 @@ int recordsIn(const QString& path, const char* table) {
         if (sqlfile::column(path, QStringLiteral("PRAGMA integrity_check")) !=
             QStringList{QStringLiteral("ok")})
             return -1;
-        return int(sqlfile::number(path, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))));
+        return int(sqlfile::number(
+            path, QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))));
     } catch (const tables::TableError&) {
         return -1;
     }

@@ -16,7 +16,7 @@
 
 class Startup : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void creationOrder();
     void firstStartBuildsTheIndexes();
     void oneMissingIndexRebuildsAll();
@@ -34,7 +34,8 @@ void Startup::creationOrder() {
     QVERIFY(!FormPrincipal->isVisible());
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Sonorelo"));
     QCOMPARE(Program::helpFile(), QStringLiteral("sonor95.hlp"));
-    for (tables::Table* table : {DataModule1->Artista, DataModule1->CD, DataModule1->Retirada, DataModule1->Musica})
+    for (tables::Table* table :
+         {DataModule1->Artista, DataModule1->CD, DataModule1->Retirada, DataModule1->Musica})
         QVERIFY(table->Active());
     Program::showMainForm();
     QVERIFY(FormPrincipal->isMaximized());
@@ -60,7 +61,10 @@ void Startup::firstStartBuildsTheIndexes() {
 
 void Startup::oneMissingIndexRebuildsAll() {
     CollectionFolder folder;
-    { RunningProgram program; QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); })); }
+    {
+        RunningProgram program;
+        QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
+    }
     // Drop an index of the songs and one of the loans, as a lost index file would.
     for (const char* sql : {"DROP INDEX imusica", "DROP INDEX ititulo"}) {
         const char* file = QByteArray(sql).contains("imusica") ? "Musica.db" : "Retirada.DB";
@@ -70,7 +74,8 @@ void Startup::oneMissingIndexRebuildsAll() {
     Program::showMainForm();
     auto* rebuild = RunningProgram::child<Tindexaform>();
     QVERIFY(rebuild);
-    QSignalSpy steps(rebuild->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")), &QProgressBar::valueChanged);
+    QSignalSpy steps(rebuild->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")),
+                     &QProgressBar::valueChanged);
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
     QCOMPARE(steps.size(), 14);
     QVERIFY(!DataModule1->firstMissingIndex());
@@ -79,16 +84,20 @@ void Startup::oneMissingIndexRebuildsAll() {
 void Startup::tableHeldByAnotherProgram() {
     CollectionFolder folder;
     QProcess holder;
-    holder.start(QStringLiteral(CHILD_PATH), {QStringLiteral("hold"), folder.path(), QStringLiteral("Artista.DB")});
+    holder.start(QStringLiteral(CHILD_PATH),
+                 {QStringLiteral("hold"), folder.path(), QStringLiteral("Artista.DB")});
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
 
     BoxAnswerer answerer;
     {
         RunningProgram program;
-        QCOMPARE(answerer.texts(), QStringList{QStringLiteral("Artista.DB: o arquivo está em uso por outra cópia do programa ou por outro programa.")});
+        QCOMPARE(answerer.texts(),
+                 QStringList{QStringLiteral("Artista.DB: o arquivo está em uso por outra cópia do "
+                                            "programa ou por outro programa.")});
         QCOMPARE(answerer.seen().value(0).caption, QStringLiteral("Sonorelo"));
-        for (tables::Table* table : {DataModule1->Artista, DataModule1->CD, DataModule1->Retirada, DataModule1->Musica})
+        for (tables::Table* table :
+             {DataModule1->Artista, DataModule1->CD, DataModule1->Retirada, DataModule1->Musica})
             QVERIFY(!table->Active());
         QVERIFY(RunningProgram::children().isEmpty());  // the check leaves closed tables out
         QVERIFY(FormPrincipal->isVisible());
@@ -134,7 +143,8 @@ void Startup::holdOutlivesADescriptorClosedElsewhere() {
         QStringLiteral("o arquivo está em uso por outra cópia do programa ou por outro programa");
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
         QProcess second;
-        second.start(QStringLiteral(CHILD_PATH), {QStringLiteral("hold"), folder.path(), table.fileName});
+        second.start(QStringLiteral(CHILD_PATH),
+                     {QStringLiteral("hold"), folder.path(), table.fileName});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(),
@@ -186,7 +196,10 @@ void Startup::failedCommitShowsOneBoxAndTheProgramGoesOn() {
 
 void Startup::indexesOfAnotherCollatorAreRebuilt() {
     CollectionFolder folder;
-    { RunningProgram program; QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); })); }
+    {
+        RunningProgram program;
+        QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
+    }
     sqlfile::run(QStringLiteral("Musica.db"),
                  QStringLiteral("UPDATE sonorelo_stamp SET collator = '1.0.0.0'"));
 

@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(ShowBox)
 
 class Dialogs : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Sonorelo")); }
     void confirmaAnswers_data();
     void confirmaAnswers();
@@ -35,7 +35,8 @@ void Dialogs::confirmaAnswers_data() {
     QTest::newRow("OK") << BoxAnswerer::click(QMessageBox::Ok) << true;
     QTest::newRow("Cancel") << BoxAnswerer::click(QMessageBox::Cancel) << false;
     QTest::newRow("Esc") << BoxAnswerer::pressKey(Qt::Key_Escape) << false;
-    QTest::newRow("close button") << BoxAnswerer::Answer([](QMessageBox* box) { box->close(); }) << false;
+    QTest::newRow("close button") << BoxAnswerer::Answer([](QMessageBox* box) { box->close(); })
+                                  << false;
     QTest::newRow("Enter on the fresh box") << BoxAnswerer::pressEnter() << true;
 }
 
@@ -80,7 +81,8 @@ void Dialogs::mensagemLooksAndCloses() {
 
 void Dialogs::errorReport() {
     BoxAnswerer answerer;
-    common::showError(tables::TableError(QStringLiteral("Cannot perform this operation on a closed dataset")));
+    common::showError(
+        tables::TableError(QStringLiteral("Cannot perform this operation on a closed dataset")));
     common::showError(std::runtime_error("disk I/O error"));
     QCOMPARE(answerer.texts(), (QStringList{"Cannot perform this operation on a closed dataset.",
                                             "disk I/O error."}));
@@ -93,10 +95,10 @@ void Dialogs::guardedHandlerReportsAndStops() {
     QPushButton button;
     QStringList steps;
     QObject::connect(&button, &QPushButton::clicked, common::guarded([&](bool) {
-                         steps << QStringLiteral("first");
-                         throw tables::TableError(QStringLiteral("Field 'x' not found"));
-                         steps << QStringLiteral("never");
-                     }));
+        steps << QStringLiteral("first");
+        throw tables::TableError(QStringLiteral("Field 'x' not found"));
+        steps << QStringLiteral("never");
+    }));
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     QVERIFY(waitUntil([&] { return !answerer.seen().isEmpty(); }));
@@ -106,7 +108,7 @@ void Dialogs::guardedHandlerReportsAndStops() {
 
 namespace {
 class Thrower : public QObject {
-public:
+  public:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::User) throw std::runtime_error("escaped");
         return QObject::event(event);

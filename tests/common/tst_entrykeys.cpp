@@ -62,7 +62,8 @@ struct Window {
         hidden->hide();
         QApplication::setActiveWindow(&form);
         for (QLineEdit* edit : {e1, disabled, inGroup, hidden, onPage1, onPage2, last})
-            controls::setKeyPressHandler(edit, [edit](QChar& key) { common::enterToNext(edit, key); });
+            controls::setKeyPressHandler(edit,
+                                         [edit](QChar& key) { common::enterToNext(edit, key); });
     }
 
     QLineEdit* add(QLineEdit* edit, QVBoxLayout* layout, const char* name) {
@@ -81,7 +82,7 @@ QString focused() {
 
 class EntryKeys : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void enterWalksToTheButtonAndPressesIt();
     void enterGoesWhereTabGoes();
@@ -162,7 +163,8 @@ void EntryKeys::dateCheck_data() {
     QTest::newRow("no such date") << "310297" << QStringList{"Data Inválida"} << false;
     QTest::newRow("all places empty") << "" << QStringList{"Data Inválida"} << false;
     QTest::newRow("year left blank")
-        << "1203" << QStringList{"Data Inválida", "Invalid input value.  Use escape key to abandon changes."}
+        << "1203"
+        << QStringList{"Data Inválida", "Invalid input value.  Use escape key to abandon changes."}
         << false;
 }
 

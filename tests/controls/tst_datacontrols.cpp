@@ -355,9 +355,12 @@ void DataControlsTest::lookupFindsItsKeyAmongThousands() {
     for (int i = 0; i < kCities; ++i)
         cities << QStringLiteral("Z%1").arg(kCities - i, 5, 10, QLatin1Char('0'));
     cities[2500] = cities[100];  // a name listed twice: its first entry stands for it
-    auto pessoas = ControlsFixture::pessoas({{"Ana", "Z03000", ""}, {"Bia", "Z01500", ""},
-                                             {"Caio", "Z00001", ""}, {"Davi", "Z02900", ""},
-                                             {"Eva", "Nenhuma", ""}, {"Fábio", "", ""}});
+    auto pessoas = ControlsFixture::pessoas({{"Ana", "Z03000", ""},
+                                             {"Bia", "Z01500", ""},
+                                             {"Caio", "Z00001", ""},
+                                             {"Davi", "Z02900", ""},
+                                             {"Eva", "Nenhuma", ""},
+                                             {"Fábio", "", ""}});
     auto cidades = ControlsFixture::cidades(cities);
     tables::DataSource source;
     source.SetDataSet(pessoas.get());
@@ -372,9 +375,9 @@ void DataControlsTest::lookupFindsItsKeyAmongThousands() {
     QVERIFY(window.showActive());
     QCOMPARE(lookup->count(), kCities);
 
-    const QList<QPair<QString, int>> expected = {
-        {"Z03000", 0}, {"Z01500", 1500}, {"Z00001", kCities - 1}, {"Z02900", 100},
-        {QString(), -1}, {QString(), -1}};
+    const QList<QPair<QString, int>> expected = {{"Z03000", 0},           {"Z01500", 1500},
+                                                 {"Z00001", kCities - 1}, {"Z02900", 100},
+                                                 {QString(), -1},         {QString(), -1}};
     for (const auto& [text, row] : expected) {
         QCOMPARE(lookup->Text(), text);
         QCOMPARE(lookup->currentIndex(), row);

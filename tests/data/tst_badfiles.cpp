@@ -1,15 +1,16 @@
 // Start-up over damaged, foreign and unwritable table files: the first file that fails is
 // reported in words that name it and say what is wrong, the tables after it stay closed, and a
 // file that fails is left byte for byte as it was.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "data/catalogue.h"
 #include "data/datamodule.h"
@@ -77,7 +78,7 @@ Q_DECLARE_METATYPE(Damage)
 
 class BadFiles : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void reportedAndLeftAsTheyWere_data();
     void reportedAndLeftAsTheyWere();
     void ownLogAfterACrashIsRecovered();
@@ -94,49 +95,64 @@ void BadFiles::reportedAndLeftAsTheyWere_data() {
     QTest::newRow("missing") << Damage([] { QFile::remove(QStringLiteral("CD.db")); }) << cd
                              << QStringLiteral("CD.db: o arquivo não foi encontrado na pasta %1");
     QTest::newRow("empty") << Damage([] { writeBytes(QStringLiteral("CD.db"), {}); }) << cd
-                           << QStringLiteral("CD.db: o arquivo está vazio (0 bytes); não é um "
-                                             "arquivo de tabela");
+                           << QStringLiteral(
+                                  "CD.db: o arquivo está vazio (0 bytes); não é um "
+                                  "arquivo de tabela");
     QTest::newRow("garbage") << Damage([] {
         writeBytes(QStringLiteral("CD.db"), QByteArray(5000, 'x'));
     }) << cd << QStringLiteral("CD.db: não é um arquivo de tabela deste programa");
     QTest::newRow("truncated") << Damage([] {
         QVERIFY(QFile::resize(QStringLiteral("CD.db"), 8192));
-    }) << cd << QStringLiteral("CD.db: o arquivo está danificado (cortado: tem 8192 bytes, "
-                               "deveria ter 12288)");
-    QTest::newRow("foreign database") << Damage([] {
-        QFile::remove(QStringLiteral("CD.db"));
-        runSql(QStringLiteral("CD.db"), "CREATE TABLE Agenda (Nome TEXT)");
-    }) << cd << QStringLiteral("CD.db: não é um arquivo de tabela deste programa (não tem a "
-                               "tabela CD)");
+    }) << cd
+                               << QStringLiteral(
+                                      "CD.db: o arquivo está danificado (cortado: tem 8192 bytes, "
+                                      "deveria ter 12288)");
+    QTest::newRow("foreign database")
+        << Damage([] {
+               QFile::remove(QStringLiteral("CD.db"));
+               runSql(QStringLiteral("CD.db"), "CREATE TABLE Agenda (Nome TEXT)");
+           })
+        << cd
+        << QStringLiteral(
+               "CD.db: não é um arquivo de tabela deste programa (não tem a "
+               "tabela CD)");
     QTest::newRow("missing column") << Damage([] {
         QFile::remove(QStringLiteral("CD.db"));
         runSql(QStringLiteral("CD.db"),
                "CREATE TABLE CD (Titulo TEXT, Artista TEXT, Estilo TEXT, Retirada TEXT, "
                "Numero TEXT)");
     }) << cd << QStringLiteral("CD.db: falta o campo Aquisicao na tabela CD");
-    QTest::newRow("extra unique index") << Damage([] {
-        runSql(QStringLiteral("CD.db"), "CREATE UNIQUE INDEX unico ON CD (Numero)");
-    }) << cd << QStringLiteral("CD.db: o arquivo tem objetos que não são deste programa e "
-                               "mudariam o que ele grava (índice único unico)");
+    QTest::newRow("extra unique index")
+        << Damage(
+               [] { runSql(QStringLiteral("CD.db"), "CREATE UNIQUE INDEX unico ON CD (Numero)"); })
+        << cd
+        << QStringLiteral(
+               "CD.db: o arquivo tem objetos que não são deste programa e "
+               "mudariam o que ele grava (índice único unico)");
     QTest::newRow("trigger") << Damage([] {
         runSql(QStringLiteral("CD.db"),
                "CREATE TRIGGER apaga AFTER INSERT ON CD BEGIN DELETE FROM CD; END");
-    }) << cd << QStringLiteral("CD.db: o arquivo tem objetos que não são deste programa e "
-                               "mudariam o que ele grava (gatilho apaga)");
-    QTest::newRow("stale log of another collection") << Damage([] {
-        copyLogOfAnotherCollection(QStringLiteral("CD.db-wal"));
-    }) << cd << QStringLiteral("CD.db: o arquivo de log CD.db-wal ao lado dele não pertence a "
-                               "ele (vem de outra coleção); nada foi gravado: tire o CD.db-wal "
-                               "da pasta e tente de novo");
-    QTest::newRow("read-only file") << Damage([] {
-        QVERIFY(::chmod("CD.db", 0444) == 0);
-    }) << cd << QStringLiteral("CD.db: o arquivo é somente leitura; o programa precisa gravar "
-                               "nele");
-    QTest::newRow("read-only folder") << Damage([] { QVERIFY(::chmod(".", 0555) == 0); })
-                                      << QStringLiteral("Artista.DB")
-                                      << QStringLiteral("Artista.DB: a pasta %1 é somente "
-                                                        "leitura; o programa precisa gravar nela "
-                                                        "o arquivo de log Artista.DB-wal");
+    }) << cd
+                             << QStringLiteral(
+                                    "CD.db: o arquivo tem objetos que não são deste programa e "
+                                    "mudariam o que ele grava (gatilho apaga)");
+    QTest::newRow("stale log of another collection")
+        << Damage([] { copyLogOfAnotherCollection(QStringLiteral("CD.db-wal")); }) << cd
+        << QStringLiteral(
+               "CD.db: o arquivo de log CD.db-wal ao lado dele não pertence a "
+               "ele (vem de outra coleção); nada foi gravado: tire o CD.db-wal "
+               "da pasta e tente de novo");
+    QTest::newRow("read-only file")
+        << Damage([] { QVERIFY(::chmod("CD.db", 0444) == 0); }) << cd
+        << QStringLiteral(
+               "CD.db: o arquivo é somente leitura; o programa precisa gravar "
+               "nele");
+    QTest::newRow("read-only folder")
+        << Damage([] { QVERIFY(::chmod(".", 0555) == 0); }) << QStringLiteral("Artista.DB")
+        << QStringLiteral(
+               "Artista.DB: a pasta %1 é somente "
+               "leitura; o programa precisa gravar nela "
+               "o arquivo de log Artista.DB-wal");
 }
 
 void BadFiles::reportedAndLeftAsTheyWere() {
@@ -155,7 +171,8 @@ void BadFiles::reportedAndLeftAsTheyWere() {
     }
     const auto after = snapshot(file);
     ::chmod(".", 0755);
-    QCOMPARE(raised, message.contains(QLatin1String("%1")) ? message.arg(QDir::currentPath()) : message);
+    QCOMPARE(raised,
+             message.contains(QLatin1String("%1")) ? message.arg(QDir::currentPath()) : message);
     QCOMPARE(after, before);
     // The opening order holds: the tables before the failing one are open, it and those after
     // it closed.

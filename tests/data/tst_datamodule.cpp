@@ -15,20 +15,22 @@ namespace {
 
 // A working directory with the four table files, their names in the letter case given.
 class Folder {
-public:
+  public:
     explicit Folder(const QStringList& fileNames = {}) {
         saved_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
         const auto& entries = catalogue::tableEntries();
         for (size_t i = 0; i < entries.size(); ++i) {
-            const QString name = fileNames.isEmpty() ? entries[i].fileName : fileNames[qsizetype(i)];
+            const QString name =
+                fileNames.isEmpty() ? entries[i].fileName : fileNames[qsizetype(i)];
             if (!name.isEmpty())
-                tables::createTableFile(dir_.filePath(name), entries[i].name, entries[i].fieldDefs());
+                tables::createTableFile(dir_.filePath(name), entries[i].name,
+                                        entries[i].fieldDefs());
         }
     }
     ~Folder() { QDir::setCurrent(saved_); }
 
-private:
+  private:
     QTemporaryDir dir_;
     QString saved_;
 };
@@ -37,7 +39,7 @@ private:
 
 class DataModuleTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void opensTheFourTables();
     void persistentFieldsAndSources();
     void fileNamesMatchedWithoutCase();
@@ -71,11 +73,12 @@ void DataModuleTest::persistentFieldsAndSources() {
                                     "CDRetirada", "CDNumero"}));
     QStringList loanFields;
     for (tables::Field* field : module.Retirada->Fields()) loanFields << field->objectName();
-    QCOMPARE(loanFields, (QStringList{"RetiradaData_Retirada", "RetiradaResponsavel",
-                                      "RetiradaTelefone", "RetiradaData_Entrega",
-                                      "RetiradaTitulo", "RetiradaArtista"}));
+    QCOMPARE(loanFields,
+             (QStringList{"RetiradaData_Retirada", "RetiradaResponsavel", "RetiradaTelefone",
+                          "RetiradaData_Entrega", "RetiradaTitulo", "RetiradaArtista"}));
     for (tables::Table* table : {module.Artista, module.CD, module.Musica})
-        QCOMPARE(&table->FieldByName(QStringLiteral("ARTISTA")), &table->FieldByName(QStringLiteral("artista")));
+        QCOMPARE(&table->FieldByName(QStringLiteral("ARTISTA")),
+                 &table->FieldByName(QStringLiteral("artista")));
     QCOMPARE(&module.Retirada->FieldByName(catalogue::retirada::Artista), module.RetiradaArtista);
     QCOMPARE(module.CDAquisicao->EditMask(), QStringLiteral("!99/99/00;1;_"));
     QCOMPARE(module.CDNumero->Size(), 3);
@@ -94,8 +97,8 @@ void DataModuleTest::persistentFieldsAndSources() {
 }
 
 void DataModuleTest::fileNamesMatchedWithoutCase() {
-    Folder folder({QStringLiteral("ARTISTA.db"), QStringLiteral("cd.DB"), QStringLiteral("retirada.db"),
-                   QStringLiteral("MUSICA.DB")});
+    Folder folder({QStringLiteral("ARTISTA.db"), QStringLiteral("cd.DB"),
+                   QStringLiteral("retirada.db"), QStringLiteral("MUSICA.DB")});
     TDataModule1 module;
     module.DataModuleCreate();
     QVERIFY(module.Musica->Active());
@@ -109,8 +112,8 @@ void DataModuleTest::firstFailureStopsTheRest() {
         module.DataModuleCreate();
         QFAIL("CD.db is missing");
     } catch (const tables::TableError& error) {
-        QCOMPARE(error.message(),
-                 QStringLiteral("CD.db: o arquivo não foi encontrado na pasta ") + QDir::currentPath());
+        QCOMPARE(error.message(), QStringLiteral("CD.db: o arquivo não foi encontrado na pasta ") +
+                                      QDir::currentPath());
     }
     QVERIFY(module.Artista->Active());
     QVERIFY(!module.CD->Active());
@@ -120,7 +123,8 @@ void DataModuleTest::firstFailureStopsTheRest() {
         module.Musica->First();
         QFAIL("Musica stays closed");
     } catch (const tables::TableError& error) {
-        QCOMPARE(error.message(), QStringLiteral("Cannot perform this operation on a closed dataset"));
+        QCOMPARE(error.message(),
+                 QStringLiteral("Cannot perform this operation on a closed dataset"));
     }
     QVERIFY(!QFile::exists(QStringLiteral("CD.db")));  // the program never creates a table file
 }

@@ -11,7 +11,7 @@
 
 class TestHelpIcons : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void resourceFileHoldsEveryDrawing();
     void iconLoadsAtToolBarSize_data();

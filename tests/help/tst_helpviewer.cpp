@@ -101,7 +101,7 @@ void writeFile(const QString& path, const QByteArray& content) {
 
 class TestHelpViewer : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -119,7 +119,7 @@ private slots:
     void viewerGoesWithItsOwner();
     void missingHelpFileWarnsAndOpensNothing();
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> workDir_;
     QString previousDir_;
 };

@@ -17,10 +17,11 @@ using tables::TableState;
 
 namespace {
 
-const QString kNotFound = QStringLiteral("Houve um problema no seu Banco de Dados.Dados não encontrados");
+const QString kNotFound =
+    QStringLiteral("Houve um problema no seu Banco de Dados.Dados não encontrados");
 
 class Checkout : public Child<TRetiradaForm> {
-public:
+  public:
     Checkout() : Child(FormPrincipal->BitBtn3) {}
 
     void chooseArtist(const QString& name) const { choose("DBLookupComboBox1", name); }
@@ -50,24 +51,23 @@ public:
     }
 };
 
-const Collection kShelf = {
-    {"Elis", "Gal", "elis", "Nara"},
-    {{"Elis", "Falso Brilhante", "N", "1"},
-     {"Elis", "Elis", "N", "2"},
-     {"Gal", "Índia", "N", "3"},
-     {"Elis", "Aquarela", "n", "4"},
-     {"Elis", "Atrás da Porta", "", "5"},
-     {"elis", "Transversal", "N", "6"},
-     {"Elis", "Elis", "N", "7"},
-     {"Gal", "Fa-Tal", "S", "8"}},
-    {},
-    {}};
+const Collection kShelf = {{"Elis", "Gal", "elis", "Nara"},
+                           {{"Elis", "Falso Brilhante", "N", "1"},
+                            {"Elis", "Elis", "N", "2"},
+                            {"Gal", "Índia", "N", "3"},
+                            {"Elis", "Aquarela", "n", "4"},
+                            {"Elis", "Atrás da Porta", "", "5"},
+                            {"elis", "Transversal", "N", "6"},
+                            {"Elis", "Elis", "N", "7"},
+                            {"Gal", "Fa-Tal", "S", "8"}},
+                           {},
+                           {}};
 
 }  // namespace
 
 class RetiradaFormTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void design();
     void titleListOffersAvailableCdsOfTheArtist_data();
     void titleListOffersAvailableCdsOfTheArtist();
@@ -92,8 +92,8 @@ void RetiradaFormTest::design() {
     QVERIFY(!FormPrincipal->BitBtn3->isEnabled());
     QVERIFY(!FormPrincipal->Retirada1->isEnabled());
     const QList<std::pair<const char*, const char*>> labels = {
-        {"Label1", "Artista"},       {"Label2", "Título"},   {"Label3", "Data Retirada"},
-        {"Label4", "Responsável"},   {"Label5", "Telefone"}, {"Label6", "Data Entrega"}};
+        {"Label1", "Artista"},     {"Label2", "Título"},   {"Label3", "Data Retirada"},
+        {"Label4", "Responsável"}, {"Label5", "Telefone"}, {"Label6", "Data Entrega"}};
     for (const auto& [name, text] : labels) QCOMPARE(w.get<QLabel>(name)->text(), QString(text));
     QCOMPARE(w.button("BitBtn1")->text(), QStringLiteral("Ok"));
     QCOMPARE(w.button("BitBtn1")->toolTip(), QStringLiteral("Efetua a retirada do Título Atual"));
@@ -108,8 +108,8 @@ void RetiradaFormTest::design() {
     QStringList tabs;
     for (QWidget* at = focused(); tabs.size() < 7; at = common::nextTabStop(w.form, at))
         tabs << at->objectName();
-    QCOMPARE(tabs, QStringList({"DBLookupComboBox1", "combo_titulo", "DBEdit1", "DBEdit2", "DBEdit3",
-                                "DBEdit4", "BitBtn1"}));
+    QCOMPARE(tabs, QStringList({"DBLookupComboBox1", "combo_titulo", "DBEdit1", "DBEdit2",
+                                "DBEdit3", "DBEdit4", "BitBtn1"}));
     QVERIFY(w.close());
     QVERIFY(FormPrincipal->BitBtn3->isEnabled());
     QVERIFY(FormPrincipal->Retirada1->isEnabled());
@@ -250,8 +250,8 @@ void RetiradaFormTest::enterWalksToOkAndChecksDates() {
         w.key(Qt::Key_Return);
         walk << focusedName();
     }
-    QCOMPARE(walk, QStringList({"combo_titulo", "DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4",
-                                "DBEdit4"}));
+    QCOMPARE(walk,
+             QStringList({"combo_titulo", "DBEdit1", "DBEdit2", "DBEdit3", "DBEdit4", "DBEdit4"}));
     QCOMPARE(boxes.texts(), QStringList({"Data Inválida"}));
     w.typeIn("DBEdit4", "290224");
     w.key(Qt::Key_Return);

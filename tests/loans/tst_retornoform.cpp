@@ -1,8 +1,8 @@
 // The loan return, opened through the frame and driven with clicks on its navigator and "Ok".
 #include <QLabel>
 
-#include "loans/retornoform.h"
 #include "loans/retiradaform.h"
+#include "loans/retornoform.h"
 #include "platform/controls/contrast.h"
 #include "platform/controls/dbedit.h"
 #include "support/childwindow.h"
@@ -12,16 +12,18 @@ using tables::TableState;
 
 namespace {
 
-const QString kNotFound = QStringLiteral("Houve um problema no seu Banco de Dados.Dados não encontrados");
+const QString kNotFound =
+    QStringLiteral("Houve um problema no seu Banco de Dados.Dados não encontrados");
 
 class Return : public Child<TRetornoform> {
-public:
+  public:
     Return() : Child(FormPrincipal->BitBtn4) {}
 
     void ok() const { click("BitBtn1"); }
     // Artist, title and person of the loan on show.
     QString shown() const {
-        return QStringList({edit("DBEdit6")->text(), edit("DBEdit5")->text(), edit("DBEdit2")->text()})
+        return QStringList(
+                   {edit("DBEdit6")->text(), edit("DBEdit5")->text(), edit("DBEdit2")->text()})
             .join(QLatin1Char('|'));
     }
 };
@@ -32,7 +34,7 @@ QStringList loanPeople() { return records(QStringLiteral("Retirada.DB"), {"respo
 
 class RetornoFormTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void design();
     void opensOnTheFirstLoanThenWalksByArtist();
     void okReturnsTheLoanOnShow();
@@ -52,7 +54,7 @@ void RetornoFormTest::design() {
     QVERIFY(!FormPrincipal->BitBtn4->isEnabled());
     QVERIFY(!FormPrincipal->Retorno1->isEnabled());
     const QList<std::pair<const char*, const char*>> edits = {
-        {"DBEdit6", "Artista"}, {"DBEdit5", "Titulo"},        {"DBEdit3", "Telefone"},
+        {"DBEdit6", "Artista"},      {"DBEdit5", "Titulo"},        {"DBEdit3", "Telefone"},
         {"DBEdit4", "Data_Entrega"}, {"DBEdit1", "Data_Retirada"}, {"DBEdit2", "Responsavel"}};
     for (const auto& [name, field] : edits) {
         auto* edit = w.get<controls::DBEdit>(name);
@@ -76,8 +78,12 @@ void RetornoFormTest::design() {
 // The first opening starts from the table's own order; the navigator then walks by artist, and
 // the next opening starts from the first loan by artist.
 void RetornoFormTest::opensOnTheFirstLoanThenWalksByArtist() {
-    Collected p({{}, {}, {}, {{"Nara", "Opinião", "", "Zé"}, {"Elis", "Elis", "", "Ana"},
-                            {"gal", "Índia", "", "Rui"}}});
+    Collected p({{},
+                 {},
+                 {},
+                 {{"Nara", "Opinião", "", "Zé"},
+                  {"Elis", "Elis", "", "Ana"},
+                  {"gal", "Índia", "", "Rui"}}});
     {
         Return w;
         QCOMPARE(w.shown(), QStringLiteral("Nara|Opinião|Zé"));
@@ -95,9 +101,10 @@ void RetornoFormTest::opensOnTheFirstLoanThenWalksByArtist() {
 }
 
 void RetornoFormTest::okReturnsTheLoanOnShow() {
-    Collected p({{}, {{"Gal", "Índia", "S"}, {"Gal", "Fa-Tal", "S"}},
-               {},
-               {{"Gal", "Índia", "", "Ana"}, {"Gal", "Fa-Tal", "", "Rui"}}});
+    Collected p({{},
+                 {{"Gal", "Índia", "S"}, {"Gal", "Fa-Tal", "S"}},
+                 {},
+                 {{"Gal", "Índia", "", "Ana"}, {"Gal", "Fa-Tal", "", "Rui"}}});
     Return w;
     BoxAnswerer boxes;
     w.ok();
@@ -106,7 +113,8 @@ void RetornoFormTest::okReturnsTheLoanOnShow() {
     QCOMPARE(cds(), QStringList({"Gal|Índia|N", "Gal|Fa-Tal|S"}));
     QCOMPARE(w.shown(), QStringLiteral("Gal|Fa-Tal|Rui"));
     QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::iartista_titulo));
-    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Titulo).AsString(), QStringLiteral("Índia"));
+    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Titulo).AsString(),
+             QStringLiteral("Índia"));
 }
 
 // No loan: "Operação Inválida". The last loan returned: the edits go blank and a further "Ok"
@@ -138,9 +146,10 @@ void RetornoFormTest::loanWhoseCdIsGone() {
 
 // Two CDs of one title, both lent: each return sets "N" on the first of them.
 void RetornoFormTest::twoLoansOfOneTitle() {
-    Collected p({{}, {{"Gal", "Gal", "S", "1"}, {"Gal", "Gal", "S", "2"}},
-               {},
-               {{"Gal", "Gal", "", "Ana"}, {"Gal", "Gal", "", "Rui"}}});
+    Collected p({{},
+                 {{"Gal", "Gal", "S", "1"}, {"Gal", "Gal", "S", "2"}},
+                 {},
+                 {{"Gal", "Gal", "", "Ana"}, {"Gal", "Gal", "", "Rui"}}});
     Return w;
     w.ok();
     QCOMPARE(cds(), QStringList({"Gal|Gal|N", "Gal|Gal|S"}));
@@ -173,8 +182,11 @@ void RetornoFormTest::checkoutOpenedBeside() {
 // The disabled fields read at a contrast of at least 4.5 : 1, and an empty date shows blank,
 // not the mask's underscores and slashes; a date there shows whole.
 void RetornoFormTest::disabledFieldsReadable() {
-    Collected p({{}, {}, {}, {{"Nara", "Opinião", "01/02/24", "Zé", "", ""},
-                              {"Elis", "Elis", "", "Ana", "", "03/04/24"}}});
+    Collected p({{},
+                 {},
+                 {},
+                 {{"Nara", "Opinião", "01/02/24", "Zé", "", ""},
+                  {"Elis", "Elis", "", "Ana", "", "03/04/24"}}});
     Return w;
     QStringList dates;
     for (int loan = 0; loan < 2; ++loan) {

@@ -51,32 +51,45 @@ void TitleListTest::fastPathListsWhatTheWalkLists_data() {
     QTest::addColumn<QStringList>("expected");
 
     const Rows mixed = {
-        {"Elis", "Falso Brilhante", "N"},   {"elis", "Elis", "N"},
-        {"Elis", "Elis", "S"},              {"Elis", "Em Pleno Verão", "N"},
-        {"Chico", "Construção", "N"},       {"Elis", "elis", "N"},
-        {"Elis", "Elis", "N"},              {"Élis", "Transversal", "N"},
-        {"Elis", "Aquarela", "n"},          {"Elis", "Atrás da Porta", ""},
-        {"Elis", "Água", "N"},              {"Elis", "Elis", "N"},
+        {"Elis", "Falso Brilhante", "N"},
+        {"elis", "Elis", "N"},
+        {"Elis", "Elis", "S"},
+        {"Elis", "Em Pleno Verão", "N"},
+        {"Chico", "Construção", "N"},
+        {"Elis", "elis", "N"},
+        {"Elis", "Elis", "N"},
+        {"Élis", "Transversal", "N"},
+        {"Elis", "Aquarela", "n"},
+        {"Elis", "Atrás da Porta", ""},
+        {"Elis", "Água", "N"},
+        {"Elis", "Elis", "N"},
     };
     // Exact case only; flags "n" and "" never; equal titles in the order stored; accents ordered
     // as the indexes order them.
     QTest::newRow("one artist among others")
-        << mixed << "ititulo" << "Elis"
+        << mixed << "ititulo"
+        << "Elis"
         << QStringList{"Água", "elis", "Elis", "Elis", "Em Pleno Verão", "Falso Brilhante"};
-    QTest::newRow("another case of the name") << mixed << "ititulo" << "elis" << QStringList{"Elis"};
+    QTest::newRow("another case of the name") << mixed << "ititulo"
+                                              << "elis" << QStringList{"Elis"};
     QTest::newRow("after a loan, on the other index")
-        << mixed << "iartista_titulo" << "Elis"
+        << mixed << "iartista_titulo"
+        << "Elis"
         << QStringList{"Água", "elis", "Elis", "Elis", "Em Pleno Verão", "Falso Brilhante"};
-    QTest::newRow("an accented capital") << mixed << "ititulo" << "Élis" << QStringList{"Transversal"};
-    QTest::newRow("no artist shown") << Rows(mixed) + Rows{{"", "Sem Dono", "N"}}
-                                     << "iartista_titulo" << "" << QStringList{"Sem Dono"};
-    QTest::newRow("an artist with no CD") << mixed << "ititulo" << "Gal" << QStringList{};
+    QTest::newRow("an accented capital") << mixed << "ititulo"
+                                         << "Élis" << QStringList{"Transversal"};
+    QTest::newRow("no artist shown")
+        << Rows(mixed) + Rows{{"", "Sem Dono", "N"}} << "iartista_titulo"
+        << "" << QStringList{"Sem Dono"};
+    QTest::newRow("an artist with no CD") << mixed << "ititulo"
+                                          << "Gal" << QStringList{};
     QTest::newRow("every CD lent")
-        << Rows{{"Gal", "Fa-Tal", "S"}, {"Gal", "Índia", "S"}} << "ititulo" << "Gal"
-        << QStringList{};
-    QTest::newRow("an empty table") << Rows{} << "ititulo" << "Gal" << QStringList{};
-    QTest::newRow("one CD") << Rows{{"Gal", "Índia", "N"}} << "iartista_titulo" << "Gal"
-                            << QStringList{"Índia"};
+        << Rows{{"Gal", "Fa-Tal", "S"}, {"Gal", "Índia", "S"}} << "ititulo"
+        << "Gal" << QStringList{};
+    QTest::newRow("an empty table") << Rows{} << "ititulo"
+                                    << "Gal" << QStringList{};
+    QTest::newRow("one CD") << Rows{{"Gal", "Índia", "N"}} << "iartista_titulo"
+                            << "Gal" << QStringList{"Índia"};
 }
 
 void TitleListTest::fastPathListsWhatTheWalkLists() {

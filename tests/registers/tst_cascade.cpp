@@ -9,10 +9,10 @@
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tablefile.h"
+#include "registers/cascade.h"
 #include "support/collection.h"
 #include "support/collectionfolder.h"
 #include "support/sqlfile.h"
-#include "registers/cascade.h"
 
 Q_DECLARE_METATYPE(cascade::Cascade)
 
@@ -97,10 +97,10 @@ Outcome runIn(const QString& folder, const QString& tableName, Kind kind, bool f
 }
 
 const Rows kCds = {
-    {"ana", "Zebra"},  {"Bia", "Alto"},  {"ANA", "Meio"},  {"Ána", "Meio"},   {"Anabel", "Beta"},
-    {"ana", "alto"},   {"Bia", "Alto"},  {"Bia", "Baixo"}, {"Caio", "Zebra"}, {"ana", "Zz"},
-    {"Bia", "Zz"},     {"aNa", "Zz"},    {"Zé", "Alto"},     {"Élis", "Dois"}, {"élis", "Um"},
-    {"ÉLIS", "Tres"},
+    {"ana", "Zebra"},   {"Bia", "Alto"},  {"ANA", "Meio"}, {"Ána", "Meio"},
+    {"Anabel", "Beta"}, {"ana", "alto"},  {"Bia", "Alto"}, {"Bia", "Baixo"},
+    {"Caio", "Zebra"},  {"ana", "Zz"},    {"Bia", "Zz"},   {"aNa", "Zz"},
+    {"Zé", "Alto"},     {"Élis", "Dois"}, {"élis", "Um"},  {"ÉLIS", "Tres"},
 };
 const Rows kSongs = {
     {"ana", "Zebra", "Um"},  {"Bia", "Alto", "Dois"}, {"ANA", "Meio", "Um"},
@@ -114,7 +114,7 @@ const Rows kSongs = {
 
 class CascadeTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void fastFormGivesWhatTheLoopGives_data();
     void fastFormGivesWhatTheLoopGives();
 };
@@ -126,57 +126,61 @@ void CascadeTest::fastFormGivesWhatTheLoopGives_data() {
     QTest::addColumn<int>("records");  // how many of the records below the tables hold; -1 all
 
     const auto artist = [](const char* walk, const char* key, const char* old, const char* now) {
-        return cascade::Cascade{QLatin1String(walk), QLatin1String(key),
+        return cascade::Cascade{QLatin1String(walk),
+                                QLatin1String(key),
                                 {{QStringLiteral("artista"), QString::fromUtf8(old)}},
-                                QStringLiteral("artista"), QString::fromUtf8(now)};
+                                QStringLiteral("artista"),
+                                QString::fromUtf8(now)};
     };
     const auto rewrite = int(Kind::Rewrite), remove = int(Kind::Delete);
-    QTest::newRow("CD: rename to another name") << "CD" << rewrite
-        << artist("ititulo", "iartista", "ana", "Zé Maria") << -1;
-    QTest::newRow("CD: rename in letter case only") << "CD" << rewrite
-        << artist("ititulo", "iartista", "ana", "Ana") << -1;
-    QTest::newRow("CD: rename of an accented name") << "CD" << rewrite
-        << artist("ititulo", "iartista", "Ána", "ana") << -1;
-    QTest::newRow("CD: rename of a name nobody has") << "CD" << rewrite
-        << artist("ititulo", "iartista", "Nina", "Ana") << -1;
-    QTest::newRow("CD: an accented capital is not folded") << "CD" << rewrite
-        << artist("ititulo", "iartista", "élis", "Elis Regina") << -1;
-    QTest::newRow("CD: rename on an empty table") << "CD" << rewrite
-        << artist("ititulo", "iartista", "ana", "Ana") << 0;
-    QTest::newRow("CD: delete with consecutive titles") << "CD" << remove
-        << artist("ititulo", "iartista", "Bia", "") << -1;
-    QTest::newRow("CD: delete in folded case") << "CD" << remove
-        << artist("ititulo", "iartista", "ANA", "") << -1;
-    QTest::newRow("CD: delete the last in title order") << "CD" << remove
-        << artist("ititulo", "iartista", "Zé", "") << -1;
-    QTest::newRow("CD: delete on an empty table") << "CD" << remove
-        << artist("ititulo", "iartista", "Bia", "") << 0;
-    QTest::newRow("CD: rename on a table of one record") << "CD" << rewrite
-        << artist("ititulo", "iartista", "ana", "Ana") << 1;
-    QTest::newRow("CD: delete on a table of one record") << "CD" << remove
-        << artist("ititulo", "iartista", "ana", "") << 1;
-    QTest::newRow("CD: delete all but one record") << "CD" << remove
-        << artist("ititulo", "iartista", "ana", "") << 2;
-    QTest::newRow("Musica: rename") << "Musica" << rewrite
-        << artist("imusica", "iartista", "ANA", "Anita") << -1;
-    QTest::newRow("Musica: delete with consecutive songs") << "Musica" << remove
-        << artist("imusica", "iartista", "bia", "") << -1;
+    QTest::newRow("CD: rename to another name")
+        << "CD" << rewrite << artist("ititulo", "iartista", "ana", "Zé Maria") << -1;
+    QTest::newRow("CD: rename in letter case only")
+        << "CD" << rewrite << artist("ititulo", "iartista", "ana", "Ana") << -1;
+    QTest::newRow("CD: rename of an accented name")
+        << "CD" << rewrite << artist("ititulo", "iartista", "Ána", "ana") << -1;
+    QTest::newRow("CD: rename of a name nobody has")
+        << "CD" << rewrite << artist("ititulo", "iartista", "Nina", "Ana") << -1;
+    QTest::newRow("CD: an accented capital is not folded")
+        << "CD" << rewrite << artist("ititulo", "iartista", "élis", "Elis Regina") << -1;
+    QTest::newRow("CD: rename on an empty table")
+        << "CD" << rewrite << artist("ititulo", "iartista", "ana", "Ana") << 0;
+    QTest::newRow("CD: delete with consecutive titles")
+        << "CD" << remove << artist("ititulo", "iartista", "Bia", "") << -1;
+    QTest::newRow("CD: delete in folded case")
+        << "CD" << remove << artist("ititulo", "iartista", "ANA", "") << -1;
+    QTest::newRow("CD: delete the last in title order")
+        << "CD" << remove << artist("ititulo", "iartista", "Zé", "") << -1;
+    QTest::newRow("CD: delete on an empty table")
+        << "CD" << remove << artist("ititulo", "iartista", "Bia", "") << 0;
+    QTest::newRow("CD: rename on a table of one record")
+        << "CD" << rewrite << artist("ititulo", "iartista", "ana", "Ana") << 1;
+    QTest::newRow("CD: delete on a table of one record")
+        << "CD" << remove << artist("ititulo", "iartista", "ana", "") << 1;
+    QTest::newRow("CD: delete all but one record")
+        << "CD" << remove << artist("ititulo", "iartista", "ana", "") << 2;
+    QTest::newRow("Musica: rename")
+        << "Musica" << rewrite << artist("imusica", "iartista", "ANA", "Anita") << -1;
+    QTest::newRow("Musica: delete with consecutive songs")
+        << "Musica" << remove << artist("imusica", "iartista", "bia", "") << -1;
     const auto title = [](const char* oldArtist, const char* oldTitle, const char* now) {
-        return cascade::Cascade{QStringLiteral("imusica"), QStringLiteral("iartistatitulo"),
+        return cascade::Cascade{QStringLiteral("imusica"),
+                                QStringLiteral("iartistatitulo"),
                                 {{QStringLiteral("artista"), QString::fromUtf8(oldArtist)},
                                  {QStringLiteral("titulo"), QString::fromUtf8(oldTitle)}},
-                                QStringLiteral("titulo"), QString::fromUtf8(now)};
+                                QStringLiteral("titulo"),
+                                QString::fromUtf8(now)};
     };
-    QTest::newRow("Musica: delete keeps an accented capital") << "Musica" << remove
-        << artist("imusica", "iartista", "ÉLIS", "") << -1;
-    QTest::newRow("Musica: CD title of an accented-capital artist") << "Musica" << rewrite
-        << title("élis", "um", "Dois") << -1;
-    QTest::newRow("Musica: CD title to a new one") << "Musica" << rewrite
-        << title("ana", "Zebra", "Asa") << -1;
-    QTest::newRow("Musica: CD title unchanged rewrites the case") << "Musica" << rewrite
-        << title("Bia", "alto", "Alto") << -1;
-    QTest::newRow("Musica: CD title with an accent is another") << "Musica" << rewrite
-        << title("Ána", "Meio", "Fim") << -1;
+    QTest::newRow("Musica: delete keeps an accented capital")
+        << "Musica" << remove << artist("imusica", "iartista", "ÉLIS", "") << -1;
+    QTest::newRow("Musica: CD title of an accented-capital artist")
+        << "Musica" << rewrite << title("élis", "um", "Dois") << -1;
+    QTest::newRow("Musica: CD title to a new one")
+        << "Musica" << rewrite << title("ana", "Zebra", "Asa") << -1;
+    QTest::newRow("Musica: CD title unchanged rewrites the case")
+        << "Musica" << rewrite << title("Bia", "alto", "Alto") << -1;
+    QTest::newRow("Musica: CD title with an accent is another")
+        << "Musica" << rewrite << title("Ána", "Meio", "Fim") << -1;
 }
 
 void CascadeTest::fastFormGivesWhatTheLoopGives() {

@@ -31,7 +31,9 @@ using window::focusedName;
 using window::records;
 using window::typeInto;
 
-QStringList songs() { return records(QStringLiteral("Musica.db"), {"artista", "titulo", "musica"}); }
+QStringList songs() {
+    return records(QStringLiteral("Musica.db"), {"artista", "titulo", "musica"});
+}
 QStringList cds() {
     return records(QStringLiteral("CD.db"),
                    {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"});
@@ -43,7 +45,7 @@ QStringList loans() {
 // The program in a fresh collection folder holding a collection, with the CD window opened by
 // the frame's tool-bar button once the first start's index rebuild is over.
 class CDWindow {
-public:
+  public:
     explicit CDWindow(const Collection& collection = {}) {
         if (!waitUntil([] { return RunningProgram::children().isEmpty(); }))
             qFatal("the index rebuild of the first start did not end");
@@ -129,7 +131,8 @@ public:
     // Navigator, "Inserir", "Editar", "Apagar", "Gravar", "Cancela": 1 enabled, 0 disabled.
     QString buttons() const {
         QString state;
-        for (const char* name : {"DBNavigator1", "BitBtn5", "BitBtn2", "BitBtn6", "BitBtn7", "BitBtn1"})
+        for (const char* name :
+             {"DBNavigator1", "BitBtn5", "BitBtn2", "BitBtn6", "BitBtn7", "BitBtn1"})
             state += get(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return state;
     }
@@ -143,15 +146,24 @@ public:
     // t=TEXT the title typed, a=NAME the artist chosen, close the window closed.
     void act(const QString& actions) {
         for (const QString& action : actions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (action == QLatin1String("I")) click("BitBtn5");
-            else if (action == QLatin1String("E")) click("BitBtn2");
-            else if (action == QLatin1String("G")) click("BitBtn7");
-            else if (action == QLatin1String("C")) click("BitBtn1");
-            else if (action == QLatin1String("A")) click("BitBtn6");
-            else if (action.startsWith(QLatin1String("t="))) typeTitle(action.mid(2));
-            else if (action.startsWith(QLatin1String("a="))) chooseArtist(action.mid(2));
-            else if (action == QLatin1String("close")) QVERIFY(close());
-            else QFAIL(qPrintable(QStringLiteral("unknown action ") + action));
+            if (action == QLatin1String("I"))
+                click("BitBtn5");
+            else if (action == QLatin1String("E"))
+                click("BitBtn2");
+            else if (action == QLatin1String("G"))
+                click("BitBtn7");
+            else if (action == QLatin1String("C"))
+                click("BitBtn1");
+            else if (action == QLatin1String("A"))
+                click("BitBtn6");
+            else if (action.startsWith(QLatin1String("t=")))
+                typeTitle(action.mid(2));
+            else if (action.startsWith(QLatin1String("a=")))
+                chooseArtist(action.mid(2));
+            else if (action == QLatin1String("close"))
+                QVERIFY(close());
+            else
+                QFAIL(qPrintable(QStringLiteral("unknown action ") + action));
         }
     }
 
@@ -160,16 +172,14 @@ public:
     QPointer<TCDForm> form;
 };
 
-const Collection kTwoArtists = {{"Ana", "Bia"},
-                                {{"Ana", "Alto", "N", "12", "05/03/24", "Rock"}, {"Bia", "Baixo"}},
-                                {},
-                                {}};
+const Collection kTwoArtists = {
+    {"Ana", "Bia"}, {{"Ana", "Alto", "N", "12", "05/03/24", "Rock"}, {"Bia", "Baixo"}}, {}, {}};
 
 }  // namespace
 
 class CDFormTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void design();
     void openedAndClosedThroughTheFrame();
     void setUpAtTheFirstPaintOnly();
@@ -315,13 +325,14 @@ void CDFormTest::design() {
     const auto tabOrder = [form](QWidget* page) {
         QStringList names;
         for (QWidget* c = form->nextInFocusChain(); c != form; c = c->nextInFocusChain())
-            if (page->isAncestorOf(c) && (c->focusPolicy() & Qt::TabFocus)) names << c->objectName();
+            if (page->isAncestorOf(c) && (c->focusPolicy() & Qt::TabFocus))
+                names << c->objectName();
         return names;
     };
     QCOMPARE(tabOrder(w.get("TabSheet1")),
-             QStringList({"DBEdit1", "DBEdit5", "DBEdit2", "DBLookupComboBox1", "DBEdit4", "BitBtn7",
-                          "BitBtn5", "BitBtn6", "DBEdit3", "First", "Prior", "Next", "Last",
-                          "BitBtn1", "BitBtn2"}));
+             QStringList({"DBEdit1", "DBEdit5", "DBEdit2", "DBLookupComboBox1", "DBEdit4",
+                          "BitBtn7", "BitBtn5", "BitBtn6", "DBEdit3", "First", "Prior", "Next",
+                          "Last", "BitBtn1", "BitBtn2"}));
     QCOMPARE(tabOrder(w.get("TabSheet2")),
              QStringList({"BitBtn3", "t_musica", "BitBtn8", "ListBox1", "t_artista", "t_titulo",
                           "RadioButton1", "RadioButton2"}));
@@ -346,9 +357,9 @@ void CDFormTest::design() {
         if (i > 0) QVERIFY(box(row[i - 1]).right() < box(row[i]).left());
     }
     const std::pair<const char*, const char*> labelled[] = {
-        {"Label1", "DBEdit1"},   {"Label10", "DBEdit5"},  {"Label2", "DBEdit2"},
-        {"Label3", "DBLookupComboBox1"}, {"Label5", "DBEdit3"}, {"Label4", "DBEdit4"},
-        {"Label6", "t_artista"}, {"Label7", "t_titulo"}, {"Label8", "t_musica"},
+        {"Label1", "DBEdit1"},           {"Label10", "DBEdit5"}, {"Label2", "DBEdit2"},
+        {"Label3", "DBLookupComboBox1"}, {"Label5", "DBEdit3"},  {"Label4", "DBEdit4"},
+        {"Label6", "t_artista"},         {"Label7", "t_titulo"}, {"Label8", "t_musica"},
         {"Label9", "ListBox1"}};
     for (const auto& [label, control] : labelled) {
         QVERIFY2(box(label).bottom() <= box(control).top(), label);  // over its control
@@ -391,10 +402,8 @@ void CDFormTest::openedAndClosedThroughTheFrame() {
 }
 
 void CDFormTest::setUpAtTheFirstPaintOnly() {
-    const Collection collection{{"Zé", "Ana"},
-                                {{"Ana", "Zeta"}, {"Ana", "alfa"}, {"Ana", "Meio"}},
-                                {},
-                                {}};
+    const Collection collection{
+        {"Zé", "Ana"}, {{"Ana", "Zeta"}, {"Ana", "alfa"}, {"Ana", "Meio"}}, {}, {}};
     CollectionFolder folder;
     RunningProgram program;
     QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
@@ -407,13 +416,15 @@ void CDFormTest::setUpAtTheFirstPaintOnly() {
     QVERIFY(form);
     // Before its first paint the window is as designed.
     QVERIFY(form->findChild<QWidget*>(QStringLiteral("BitBtn7"))->isEnabled());
-    QVERIFY(waitUntil([&] { return !form->findChild<QWidget*>(QStringLiteral("BitBtn7"))->isEnabled(); }));
+    QVERIFY(waitUntil(
+        [&] { return !form->findChild<QWidget*>(QStringLiteral("BitBtn7"))->isEnabled(); }));
     QCOMPARE(DataModule1->ArtistaArtista->AsString(), QStringLiteral("Zé"));  // the table's order
     QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::ititulo));
     QCOMPARE(DataModule1->CDTitulo->AsString(), QStringLiteral("alfa"));
     // The set-up's move is on screen once the loop has come to rest after it.
     QVERIFY(window::displaysAtRest());
-    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("DBEdit1"))->text(), QStringLiteral("alfa"));
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("DBEdit1"))->text(),
+             QStringLiteral("alfa"));
     QCOMPARE(focusedName(), QStringLiteral("DBEdit1"));
 
     // Later paints change nothing: not the insert going on, nor the artist's record, nor the
@@ -445,23 +456,25 @@ void CDFormTest::buttonStates_data() {
     QTest::addRow("set-up") << "" << browsing << TableState::Browse << title << QStringList();
     QTest::addRow("Inserir") << "I" << inserting << TableState::Insert << title << QStringList();
     QTest::addRow("Editar") << "E" << editing << TableState::Edit << title << QStringList();
-    QTest::addRow("Inserir, Cancela") << "I C" << browsing << TableState::Browse << "" << QStringList();
-    QTest::addRow("Editar, Cancela") << "E C" << browsing << TableState::Browse << "" << QStringList();
-    QTest::addRow("Editar, Gravar") << "E G" << browsing << TableState::Browse << "BitBtn5"
-                                    << QStringList();
-    QTest::addRow("Inserir, typed, Gravar") << "I t=Novo a=Bia G" << browsing << TableState::Browse
-                                            << "BitBtn5" << QStringList();
+    QTest::addRow("Inserir, Cancela")
+        << "I C" << browsing << TableState::Browse << "" << QStringList();
+    QTest::addRow("Editar, Cancela")
+        << "E C" << browsing << TableState::Browse << "" << QStringList();
+    QTest::addRow("Editar, Gravar")
+        << "E G" << browsing << TableState::Browse << "BitBtn5" << QStringList();
+    QTest::addRow("Inserir, typed, Gravar")
+        << "I t=Novo a=Bia G" << browsing << TableState::Browse << "BitBtn5" << QStringList();
     QTest::addRow("Gravar without artist") << "I t=Novo G" << browsing << TableState::Browse
                                            << title << QStringList{"Operação Inválida."};
-    QTest::addRow("Gravar without title") << "E t= G" << browsing << TableState::Browse << title
-                                          << QStringList{"Operação Inválida."};
-    QTest::addRow("Apagar, cancelled") << "A" << browsing << TableState::Browse << title
-                                       << QStringList{"Confirma exclusão?"};
-    QTest::addRow("Inserir twice") << "I I" << inserting << TableState::Insert << title
-                                   << QStringList();
+    QTest::addRow("Gravar without title")
+        << "E t= G" << browsing << TableState::Browse << title << QStringList{"Operação Inválida."};
+    QTest::addRow("Apagar, cancelled")
+        << "A" << browsing << TableState::Browse << title << QStringList{"Confirma exclusão?"};
+    QTest::addRow("Inserir twice")
+        << "I I" << inserting << TableState::Insert << title << QStringList();
     QTest::addRow("Editar twice") << "E E" << editing << TableState::Edit << title << QStringList();
-    QTest::addRow("Inserir, Cancela, Editar") << "I C E" << editing << TableState::Edit << title
-                                              << QStringList();
+    QTest::addRow("Inserir, Cancela, Editar")
+        << "I C E" << editing << TableState::Edit << title << QStringList();
 }
 
 void CDFormTest::buttonStates() {
@@ -694,11 +707,11 @@ void CDFormTest::pendingCdLeftWithoutGravar_data() {
     QTest::addColumn<QStringList>("boxes");
     const QStringList none, invalid{"Operação Inválida."};
     for (const char* leave : {"close", "I"}) {
-        const QString how = QString::fromLatin1(leave) == QLatin1String("I") ? "Inserir again"
-                                                                            : "closed";
+        const QString how =
+            QString::fromLatin1(leave) == QLatin1String("I") ? "Inserir again" : "closed";
         const QLatin1String then(leave);
-        QTest::addRow("%s, untouched", qPrintable(how)) << QStringLiteral("I %1").arg(then) << none
-                                                        << none;
+        QTest::addRow("%s, untouched", qPrintable(how))
+            << QStringLiteral("I %1").arg(then) << none << none;
         QTest::addRow("%s, title only", qPrintable(how))
             << QStringLiteral("I t=Novo %1").arg(then) << none << invalid;
         QTest::addRow("%s, title and artist", qPrintable(how))
@@ -744,7 +757,8 @@ void CDFormTest::closeSettlesTheTables() {
     for (tables::Table* table : {DataModule1->CD, DataModule1->Artista, DataModule1->Musica})
         QCOMPARE(table->State(), TableState::Browse);
     QCOMPARE(cds().first(), QStringLiteral("Ana|Alto|12|05/03/24|Jazz|N"));
-    QCOMPARE(records(QStringLiteral("Artista.DB"), {"artista"}), QStringList({"Ana", "Bia", "Caio"}));
+    QCOMPARE(records(QStringLiteral("Artista.DB"), {"artista"}),
+             QStringList({"Ana", "Bia", "Caio"}));
     QCOMPARE(songs(), QStringList{"Ana|Alto|Tema"});
 
     w.open();
@@ -791,15 +805,20 @@ void CDFormTest::songChecksInOrder_data() {
     QTest::addColumn<QString>("onCdPage");
     QTest::addColumn<QString>("song");
     QTest::addColumn<QString>("message");
-    QTest::addRow("everything empty: the song first") << false << "" << ""
+    QTest::addRow("everything empty: the song first") << false << ""
+                                                      << ""
                                                       << "Campo MÚSICA deve estar preenchido";
-    QTest::addRow("no CD: the artist") << false << "" << "Tema"
+    QTest::addRow("no CD: the artist") << false << ""
+                                       << "Tema"
                                        << "Campo ARTISTA deve estar preenchido";
-    QTest::addRow("a new CD without artist") << true << "I t=Novo" << "Tema"
+    QTest::addRow("a new CD without artist") << true << "I t=Novo"
+                                             << "Tema"
                                              << "Campo ARTISTA deve estar preenchido";
-    QTest::addRow("a new CD without title: the title last") << true << "I a=Ana" << "Tema"
+    QTest::addRow("a new CD without title: the title last") << true << "I a=Ana"
+                                                            << "Tema"
                                                             << "Campo TÍTULO deve estar preenchido";
-    QTest::addRow("a CD but no song") << true << "" << ""
+    QTest::addRow("a CD but no song") << true << ""
+                                      << ""
                                       << "Campo MÚSICA deve estar preenchido";
 }
 
@@ -846,7 +865,8 @@ void CDFormTest::songsAddedAndDeleted() {
     w.click("BitBtn3");
     QCOMPARE(songs().size(), 3);
     QListWidget* list = w.list();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
     w.click("BitBtn3");
     QCOMPARE(songs(), QStringList({"Ana|Alto|Tema", "Ana|Alto|Outro"}));
     QCOMPARE(w.lines(), QStringList({"Tema", "Outro"}));
@@ -866,7 +886,8 @@ void CDFormTest::songsAddedAndDeleted() {
 // The index finds the names of a line ignoring case; the song deleted is the one the line
 // shows, not one whose name differs from it only in letter case.
 void CDFormTest::songDeleteTakesTheRecordOfItsLine() {
-    CDWindow w({{"Ana"}, {{"Ana", "Alto"}}, {{"Ana", "Alto", "TEMA"}, {"Ana", "Alto", "Tema"}}, {}});
+    CDWindow w(
+        {{"Ana"}, {{"Ana", "Alto"}}, {{"Ana", "Alto", "TEMA"}, {"Ana", "Alto", "Tema"}}, {}});
     w.turnTo(1);
     QCOMPARE(w.lines(), QStringList({"TEMA", "Tema"}));
     w.list()->setCurrentRow(1);

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr double kBorder = 24;     // the printable area's border, design pixels
-constexpr double kPoint = 0.75;    // points a design pixel
+constexpr double kBorder = 24;                // the printable area's border, design pixels
+constexpr double kPoint = 0.75;               // points a design pixel
 constexpr double kCdMargin = 13 / 25.4 * 96;  // the CD listing's left margin, design pixels
 
 struct Word {
@@ -75,14 +75,14 @@ void addIndexes(TDataModule1& module) {
 
 class ListingLayoutTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void cdListing();
     void loansAndSongs();
     void emptyListingIsTheHeaderAlone();
     void telephoneNumbersPrintWhole();
 
-private:
+  private:
     CollectionFolder folder_;
 };
 
@@ -94,18 +94,20 @@ void ListingLayoutTest::initTestCase() {
     const QStringList cdFields = {"artista", "titulo", "aquisicao", "estilo", "numero", "retirada"};
     addRecord(module.CD, cdFields, {"zeca", "Primeiro", "01/02/03", "Samba", "1", "N"});
     addRecord(module.CD, cdFields,
-        {"Ana", "Um título comprido demais para a coluna", "", "MPB", "2", "S"});
+              {"Ana", "Um título comprido demais para a coluna", "", "MPB", "2", "S"});
     addRecord(module.CD, cdFields, {"ZECA", "Segundo", "04/05/06", "Samba", "3", "N"});
     for (int i = 0; i < 37; ++i)
         addRecord(module.CD, cdFields,
-            {"Bia", QStringLiteral("Disco %1").arg(i), "07/08/09", "Rock", QString::number(10 + i), "N"});
-    addRecord(module.Retirada, {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"},
-        {"Zeca", "Primeiro", "10/11/24", "Rui", "5555-1234", ""});
+                  {"Bia", QStringLiteral("Disco %1").arg(i), "07/08/09", "Rock",
+                   QString::number(10 + i), "N"});
+    addRecord(module.Retirada,
+              {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"},
+              {"Zeca", "Primeiro", "10/11/24", "Rui", "5555-1234", ""});
     // Telephone numbers as wide as the field, 15 characters, and 13 (which the box once cut).
     addRecord(module.Retirada, {"artista", "titulo", "responsavel", "telefone"},
-        {"Ana", "Tempo", "Lia", "(11) 98765-4321"});
+              {"Ana", "Tempo", "Lia", "(11) 98765-4321"});
     addRecord(module.Retirada, {"artista", "titulo", "responsavel", "telefone"},
-        {"Ana", "Tempo", "Teo", "(14)9355-7630"});
+              {"Ana", "Tempo", "Teo", "(14)9355-7630"});
     addRecord(module.Musica, {"artista", "titulo", "musica"}, {"Ana", "Tempo", "Volta"});
     tables::commitAll();
 }
@@ -114,9 +116,9 @@ void ListingLayoutTest::cdListing() {
     const QList<Word> all = words(print(QStringLiteral("cd"), folder_.path()));
     const double left = (kBorder + kCdMargin) * kPoint;
     // The captions at their columns, on both pages: the header is on every page.
-    const std::pair<const char*, int> captions[] = {
-        {"Artista", 7}, {"Título", 147}, {"Aquisição", 302}, {"Estilo", 377}, {"No.", 466},
-        {"Emprestado", 504}};
+    const std::pair<const char*, int> captions[] = {{"Artista", 7},     {"Título", 147},
+                                                    {"Aquisição", 302}, {"Estilo", 377},
+                                                    {"No.", 466},       {"Emprestado", 504}};
     for (const auto& [caption, x] : captions) {
         const QList<Word> found = wordsOf(all, QString::fromUtf8(caption));
         QCOMPARE(found.size(), 2);
@@ -133,7 +135,8 @@ void ListingLayoutTest::cdListing() {
     QCOMPARE(wordsOf(all, QStringLiteral("coluna")).front().y, title.y);
     // Its acquisition date is empty: nothing in that column on its line.
     for (const Word& w : all)
-        if (w.page == 1 && w.y == ana.y) QVERIFY2(!w.text.contains(QLatin1Char('/')), qPrintable(w.text));
+        if (w.page == 1 && w.y == ana.y)
+            QVERIFY2(!w.text.contains(QLatin1Char('/')), qPrintable(w.text));
     // By artist, letter case ignored: Ana, Bia ×37, then zeca and ZECA together, the page break
     // after 33 rows.
     QStringList artists;
@@ -152,15 +155,17 @@ void ListingLayoutTest::loansAndSongs() {
     const QList<Word> loans = words(print(QStringLiteral("retiradas"), folder_.path()));
     const std::pair<const char*, int> loanColumns[] = {
         {"Responsável", 392}, {"Telefone", 504}, {"Entrega", 584}, {"Rui", 392},
-        {"5555-1234", 504}, {"10/11/24", 320}, {"Zeca", 0}};
+        {"5555-1234", 504},   {"10/11/24", 320}, {"Zeca", 0}};
     for (const auto& [text, x] : loanColumns) {
         const QList<Word> found = wordsOf(loans, QString::fromUtf8(text));
         QCOMPARE(found.size(), 1);
         QVERIFY2(qAbs(found[0].x - (kBorder + x) * kPoint) < 1.0, text);
     }
     const QList<Word> songs = words(print(QStringLiteral("musicas"), folder_.path()));
-    for (const auto& [text, x] : {std::pair<const char*, int>{"Música", 392}, {"Volta", 400},
-                                  {"Tempo", 216}, {"Ana", 16}}) {
+    for (const auto& [text, x] : {std::pair<const char*, int>{"Música", 392},
+                                  {"Volta", 400},
+                                  {"Tempo", 216},
+                                  {"Ana", 16}}) {
         const QList<Word> found = wordsOf(songs, QString::fromUtf8(text));
         QCOMPARE(found.size(), 1);
         QVERIFY2(qAbs(found[0].x - (kBorder + x) * kPoint) < 1.0, text);
@@ -179,15 +184,16 @@ void ListingLayoutTest::emptyListingIsTheHeaderAlone() {
     // The files of a fresh installation have no index yet: the tool says so.
     CollectionFolder fresh;
     QProcess tool;
-    tool.start(QStringLiteral(TOOL_PATH), {QStringLiteral("print"), QStringLiteral("cd"), fresh.path(),
-                                           fresh.path() + QStringLiteral("/x.pdf")});
+    tool.start(QStringLiteral(TOOL_PATH), {QStringLiteral("print"), QStringLiteral("cd"),
+                                           fresh.path(), fresh.path() + QStringLiteral("/x.pdf")});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 1);
-    QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("abra o programa uma vez")));
+    QVERIFY(QString::fromUtf8(tool.readAllStandardError())
+                .contains(QStringLiteral("abra o programa uma vez")));
     QVERIFY(!QFile::exists(fresh.path() + QStringLiteral("/x.pdf")));
     for (const Word& w : all) texts << QStringLiteral("%1:%2").arg(w.page).arg(w.text);
-    QCOMPARE(texts, QStringList({"1:Relatório", "1:de", "1:Músicas", "1:Artista", "1:Título",
-                                 "1:Música"}));
+    QCOMPARE(texts, QStringList(
+                        {"1:Relatório", "1:de", "1:Músicas", "1:Artista", "1:Título", "1:Música"}));
     QDir::setCurrent(folder_.path());
 }
 

@@ -2,18 +2,18 @@
 // the window is modal, so each test acts on it from inside its modal loop.
 #include <QDialog>
 #include <QFileDialog>
-#include <QTemporaryDir>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
+#include "loans/retornoform.h"
 #include "platform/reporting/reportpreview.h"
 #include "platform/reporting/reportprinter.h"
 #include "reports/prevform.h"
 #include "reports/reportforms.h"
-#include "loans/retornoform.h"
 #include "support/childwindow.h"
 
 using namespace window;
@@ -80,7 +80,7 @@ const Collection kCds = {
 
 class PrevFormTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void design();
     void zoomAndPages();
@@ -240,8 +240,9 @@ void PrevFormTest::pdfIsSavedOutsideTheCollection() {
     });
     qputenv("HOME", savedHome);
     const QString homePath = QDir(home.path()).absolutePath();
-    QCOMPARE(proposed, QStringList({homePath, homePath + QStringLiteral("/Relatório de CDs.pdf"),
-                                    chosen, chosen + QStringLiteral("/Relatório de Retiradas.pdf")}));
+    QCOMPARE(proposed,
+             QStringList({homePath, homePath + QStringLiteral("/Relatório de CDs.pdf"), chosen,
+                          chosen + QStringLiteral("/Relatório de Retiradas.pdf")}));
     QVERIFY(homePath != QDir::currentPath());
     const QString pdf = QDir(chosen).filePath(QStringLiteral("cds.pdf"));
     QCOMPARE(said, QStringLiteral("Salvo em ") + pdf);
@@ -256,7 +257,8 @@ void PrevFormTest::pdfIsSavedOutsideTheCollection() {
 void PrevFormTest::nextListingStartsAfresh() {
     Collected p(kCds);
     for (int i = 0; i < 60; ++i)
-        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"},
+                  {"Gal", "Índia", QString::number(i)});
     int songPages = 0;
     QList<int> turned;
     withPreview(FormPrincipal->Msica1, [&](Preview& v) {
@@ -298,7 +300,8 @@ void PrevFormTest::enterInThePageBoxGoesToThePage() {
     QFETCH(int, page);
     Collected p(kCds);
     for (int i = 0; i < 90; ++i)
-        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", QString::number(i)});
+        addRecord(DataModule1->Musica, {"artista", "titulo", "musica"},
+                  {"Gal", "Índia", QString::number(i)});
     QList<int> seen;
     QString count;
     int pages = 0;
@@ -340,10 +343,12 @@ void PrevFormTest::pagesInAnyOrderShowWhatAStraightWalkShows() {
     const QStringList artists = {"Zé", "ana", "Bia", "Ána", "bia", "Élis", "ANA", "caio"};
     Collection collection;
     for (int i = 200; i > 0; --i) {
-        const QString artist = artists[i % artists.size()], title = QStringLiteral("Disco %1").arg(i);
+        const QString artist = artists[i % artists.size()],
+                      title = QStringLiteral("Disco %1").arg(i);
         collection.cds << QStringList{artist, title, "N", QString::number(i)};
         collection.songs << QStringList{artist, title, QStringLiteral("Faixa %1").arg(i)};
-        collection.loans << QStringList{artist, title, "01/02/24", QStringLiteral("Pessoa %1").arg(i)};
+        collection.loans << QStringList{artist, title, "01/02/24",
+                                        QStringLiteral("Pessoa %1").arg(i)};
     }
     Collected p(collection);
     QAction* command = FormPrincipal->findChild<QAction*>(listing);
@@ -385,7 +390,8 @@ void PrevFormTest::pagesInAnyOrderShowWhatAStraightWalkShows() {
     const QList<int> order = {1, 3, 2, last, 1};
     QCOMPARE(numbers, order);
     for (qsizetype i = 0; i < order.size(); ++i)
-        QVERIFY2(pages[i] == walk[order[i] - 1], qPrintable(QStringLiteral("page %1").arg(order[i])));
+        QVERIFY2(pages[i] == walk[order[i] - 1],
+                 qPrintable(QStringLiteral("page %1").arg(order[i])));
 }
 
 // The CD listing leaves CD on the artist index at its last record, a pending change settled;
@@ -399,7 +405,8 @@ void PrevFormTest::listingsLeaveTheTablesAsPrintingWould() {
     withPreview(FormPrincipal->CD2, [&](Preview& v) { lines = v.lines(); });
     QCOMPARE(DataModule1->CD->State(), TableState::Browse);
     QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::iartista));
-    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Artista).AsString(), QStringLiteral("Zeca"));
+    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Artista).AsString(),
+             QStringLiteral("Zeca"));
     // Artists in case-insensitive order, equal names next to each other in the order stored.
     QCOMPARE(lines.mid(1).join(QLatin1Char('\n')).count(QLatin1Char('\n')), 4);
     QVERIFY(lines[1].startsWith(QStringLiteral("Ana\tUm título comprido demais")));
@@ -407,7 +414,8 @@ void PrevFormTest::listingsLeaveTheTablesAsPrintingWould() {
     QVERIFY(lines[3].startsWith(QStringLiteral("elis\tElis")));
     QVERIFY(lines[4].startsWith(QStringLiteral("Elis\tFalso Brilhante")));
     withPreview(FormPrincipal->Retirada2, [](Preview&) {});
-    QCOMPARE(DataModule1->Retirada->FieldByName(catalogue::retirada::Artista).AsString(), QStringLiteral("Ana"));
+    QCOMPARE(DataModule1->Retirada->FieldByName(catalogue::retirada::Artista).AsString(),
+             QStringLiteral("Ana"));
 }
 
 // In the table's own order until the return window has selected the artist index.
@@ -415,11 +423,13 @@ void PrevFormTest::loansInTheTableOrderUntilTheReturnWindow() {
     Collected p(kCds);
     QStringList before, after;
     withPreview(FormPrincipal->Retirada2, [&](Preview& v) { before = v.lines(); });
-    QCOMPARE(before.mid(1), QStringList({"Zeca\tZumbi\t01/02/24\tRui\t5555\t", "Ana\tTempo\t\tBia\t\t"}));
+    QCOMPARE(before.mid(1),
+             QStringList({"Zeca\tZumbi\t01/02/24\tRui\t5555\t", "Ana\tTempo\t\tBia\t\t"}));
     Child<TRetornoform> back(FormPrincipal->BitBtn4);
     QVERIFY(back.close());
     withPreview(FormPrincipal->Retirada2, [&](Preview& v) { after = v.lines(); });
-    QCOMPARE(after.mid(1), QStringList({"Ana\tTempo\t\tBia\t\t", "Zeca\tZumbi\t01/02/24\tRui\t5555\t"}));
+    QCOMPARE(after.mid(1),
+             QStringList({"Ana\tTempo\t\tBia\t\t", "Zeca\tZumbi\t01/02/24\tRui\t5555\t"}));
 }
 
 void PrevFormTest::songsListingSeesASongJustAdded() {
@@ -427,7 +437,8 @@ void PrevFormTest::songsListingSeesASongJustAdded() {
     addRecord(DataModule1->Musica, {"artista", "titulo", "musica"}, {"Gal", "Índia", "Volta"});
     QStringList lines;
     withPreview(FormPrincipal->Msica1, [&](Preview& v) { lines = v.lines(); });
-    QCOMPARE(lines, QStringList({"Relatório de Músicas\tArtista\tTítulo\tMúsica", "Gal\tÍndia\tVolta"}));
+    QCOMPARE(lines,
+             QStringList({"Relatório de Músicas\tArtista\tTítulo\tMúsica", "Gal\tÍndia\tVolta"}));
 }
 
 void PrevFormTest::emptyTableGivesOnePageWithTheHeader() {
@@ -450,8 +461,9 @@ void PrevFormTest::songFileThatCannotOpen() {
     BoxAnswerer boxes;
     RunningProgram program;
     QVERIFY(!R_musicaform->Table1->Active());
-    QVERIFY(boxes.texts().contains(QStringLiteral(
-        "Musica.DB: o arquivo não foi encontrado na pasta %1.").arg(QDir::currentPath())));
+    QVERIFY(boxes.texts().contains(
+        QStringLiteral("Musica.DB: o arquivo não foi encontrado na pasta %1.")
+            .arg(QDir::currentPath())));
     // The index rebuild of the start, which fails on the missing file, is closed first.
     const QString closed = QStringLiteral("Cannot perform this operation on a closed dataset.");
     QVERIFY(waitUntil([&] { return boxes.texts().contains(closed); }));

@@ -1,8 +1,8 @@
 // The collection search, opened through the frame: the text typed, the mode clicked, "Ok"
 // pressed, and the grid read cell by cell.
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QToolTip>
 
@@ -15,7 +15,7 @@ using namespace window;
 namespace {
 
 class Search : public Child<TPesquisaform> {
-public:
+  public:
     Search() : Child(FormPrincipal->BitBtn10) {}
 
     controls::StringGrid* grid() const { return get<controls::StringGrid>("dbg"); }
@@ -47,29 +47,28 @@ public:
     }
 };
 
-const Collection kCollection = {
-    {"Elis Regina", "Gal", "Nara", "Élis Regina"},
-    {{"Elis Regina", "Falso Brilhante", "S", "10"},
-     {"Gal", "Índia", "N", "20"},
-     {"elis regina", "Elis", "N", "30"},
-     {"Elis Regina", "Elis", "N", "40"},
-     {"Gal", "Fa-Tal", "S", "50"},
-     {"Élis Regina", "Transversal", "N", "60"},
-     {"Zeca", "Zumbi", "N", "99"}},
-    {{"Elis Regina", "Falso Brilhante", "Como Nossos Pais"},
-     {"Gal", "Índia", "Volta"},
-     {"Elis Regina", "Elis", "Atrás da Porta"},
-     {"Elis Regina", "Falso Brilhante", "como nossos pais"},
-     {"Nara", "Opinião", "Como Nossos Pais"},
-     {"Elis Regina", "Falso Brilhante", "Como Nossos Pais"},
-     {"Zeca", "Zumbi", "Zumbi"}},
-    {}};
+const Collection kCollection = {{"Elis Regina", "Gal", "Nara", "Élis Regina"},
+                                {{"Elis Regina", "Falso Brilhante", "S", "10"},
+                                 {"Gal", "Índia", "N", "20"},
+                                 {"elis regina", "Elis", "N", "30"},
+                                 {"Elis Regina", "Elis", "N", "40"},
+                                 {"Gal", "Fa-Tal", "S", "50"},
+                                 {"Élis Regina", "Transversal", "N", "60"},
+                                 {"Zeca", "Zumbi", "N", "99"}},
+                                {{"Elis Regina", "Falso Brilhante", "Como Nossos Pais"},
+                                 {"Gal", "Índia", "Volta"},
+                                 {"Elis Regina", "Elis", "Atrás da Porta"},
+                                 {"Elis Regina", "Falso Brilhante", "como nossos pais"},
+                                 {"Nara", "Opinião", "Como Nossos Pais"},
+                                 {"Elis Regina", "Falso Brilhante", "Como Nossos Pais"},
+                                 {"Zeca", "Zumbi", "Zumbi"}},
+                                {}};
 
 }  // namespace
 
 class PesquisaFormTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void design();
     void searches_data();
     void searches();
@@ -129,17 +128,17 @@ void PesquisaFormTest::searches_data() {
     // Equal for the index, not under the A-to-Z fold: found, nothing listed, no message.
     QTest::newRow("artist, accented capital")
         << 1 << "élis regina" << QStringList{artist, "Élis Regina|||"} << narrow << QStringList{};
-    QTest::newRow("artist with no CD") << 1 << "Nara" << QStringList{artist, "Nara|||"} << narrow
-                                       << QStringList{};
+    QTest::newRow("artist with no CD")
+        << 1 << "Nara" << QStringList{artist, "Nara|||"} << narrow << QStringList{};
     QTest::newRow("partial name") << 1 << "Elis" << QStringList{artist, "|||"} << narrow << none;
     QTest::newRow("empty text") << 1 << "" << QStringList{artist, "|||"} << narrow << none;
     QTest::newRow("title") << 2 << "elis"
                            << QStringList{title, "Elis|elis regina|N|30", "Elis|Elis Regina|N|40"}
                            << narrow << QStringList{};
-    QTest::newRow("title, last record") << 2 << "ZUMBI" << QStringList{title, "Zumbi|Zeca|N|99"}
-                                        << narrow << QStringList{};
-    QTest::newRow("title not found") << 2 << "Elis Regina" << QStringList{title, "|||"} << narrow
-                                     << none;
+    QTest::newRow("title, last record")
+        << 2 << "ZUMBI" << QStringList{title, "Zumbi|Zeca|N|99"} << narrow << QStringList{};
+    QTest::newRow("title not found")
+        << 2 << "Elis Regina" << QStringList{title, "|||"} << narrow << none;
     // One row per song record, twice on one CD included; a song whose CD is gone has no number.
     QTest::newRow("song on several CDs")
         << 3 << "como nossos pais"
@@ -150,8 +149,8 @@ void PesquisaFormTest::searches_data() {
         << QList<int>{130, 130, 35, 35} << QStringList{};
     QTest::newRow("song, last record") << 3 << "zumbi" << QStringList{song, "Zumbi|Zumbi|Zeca|99"}
                                        << QList<int>{130, 130, 35, 35} << QStringList{};
-    QTest::newRow("song not found") << 3 << "Construção" << QStringList{song, "|||"}
-                                    << QList<int>{130, 130, 35, 35} << none;
+    QTest::newRow("song not found")
+        << 3 << "Construção" << QStringList{song, "|||"} << QList<int>{130, 130, 35, 35} << none;
 }
 
 void PesquisaFormTest::searches() {
@@ -178,7 +177,8 @@ void PesquisaFormTest::fewerRowsLeaveNoStaleCell() {
     w.search(3, "Como Nossos Pais");
     QCOMPARE(w.rows().size(), 5);
     w.search(1, "Gal");
-    QCOMPARE(w.rows(), QStringList({"Artista|Título|Emprest|No.", "Gal|Índia|N|20", "|Fa-Tal|S|50"}));
+    QCOMPARE(w.rows(),
+             QStringList({"Artista|Título|Emprest|No.", "Gal|Índia|N|20", "|Fa-Tal|S|50"}));
     BoxAnswerer answerer;
     w.search(2, "Nada");
     QCOMPARE(w.rows(), QStringList({"Título|Artista|Emprest|No.", "|||"}));
@@ -191,11 +191,13 @@ void PesquisaFormTest::tablesLeftWhereTheSearchStopped() {
     w.search(1, "gal");
     QCOMPARE(DataModule1->Artista->IndexName(), QString(catalogue::index::iartista));
     QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::iartista));
-    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Artista).AsString(), QStringLiteral("Zeca"));
+    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Artista).AsString(),
+             QStringLiteral("Zeca"));
     w.search(3, "Volta");
     QCOMPARE(DataModule1->Musica->IndexName(), QString(catalogue::index::imusica));
     QCOMPARE(DataModule1->CD->IndexName(), QString(catalogue::index::iartista_titulo));
-    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Titulo).AsString(), QStringLiteral("Índia"));
+    QCOMPARE(DataModule1->CD->FieldByName(catalogue::cd::Titulo).AsString(),
+             QStringLiteral("Índia"));
 }
 
 // The song search's narrow "Artista" column cuts names; resting the mouse on a cell shows its whole

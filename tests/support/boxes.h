@@ -24,7 +24,7 @@ struct SeenBox {
 // Watches for modal boxes from a timer and answers each one with `answer` (which gets the
 // box); records what each showed. Keep it alive while the code under test runs.
 class BoxAnswerer {
-public:
+  public:
     using Answer = std::function<void(QMessageBox*)>;
 
     explicit BoxAnswerer(Answer answer = pressEnter()) : answer_(std::move(answer)) {
@@ -50,7 +50,7 @@ public:
         return all;
     }
 
-private:
+  private:
     void poll() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || box == last_) return;

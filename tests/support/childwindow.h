@@ -36,10 +36,12 @@ inline QStringList records(const QString& file, const QStringList& fields) {
     return rows;
 }
 
-inline QStringList cds() { return records(QStringLiteral("CD.db"), {"artista", "titulo", "retirada"}); }
+inline QStringList cds() {
+    return records(QStringLiteral("CD.db"), {"artista", "titulo", "retirada"});
+}
 inline QStringList loans() {
-    return records(QStringLiteral("Retirada.DB"),
-                   {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"});
+    return records(QStringLiteral("Retirada.DB"), {"artista", "titulo", "data_retirada",
+                                                   "responsavel", "telefone", "data_entrega"});
 }
 
 // The offscreen platform does not give the frame its activation back when a modal box has
@@ -80,7 +82,7 @@ inline void typeInto(QWidget* control, const QString& text) {
 
 // The program running in a fresh collection folder holding a collection, ready to open a window.
 class Collected {
-public:
+  public:
     explicit Collected(const Collection& collection = {}) {
         if (!waitUntil([] { return RunningProgram::children().isEmpty(); }))
             qFatal("the index rebuild of the first start did not end");
@@ -96,7 +98,7 @@ public:
 // One child window of the form class Form, opened by the frame's tool-bar button `opener`.
 template <class Form>
 class Child {
-public:
+  public:
     explicit Child(QAbstractButton* opener) {
         activateFrame();
         QTest::mouseClick(opener, Qt::LeftButton);

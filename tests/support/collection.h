@@ -31,10 +31,12 @@ struct Collection {
 // Stores the collection through the module's tables, artists first; committed as every action
 // is (when the event loop next waits, or by tables::commitAll()).
 inline void store(const Collection& collection, TDataModule1& module = *DataModule1) {
-    for (const QString& artist : collection.artists) addRecord(module.Artista, {"artista"}, {artist});
+    for (const QString& artist : collection.artists)
+        addRecord(module.Artista, {"artista"}, {artist});
     for (QStringList cd : collection.cds) {
         if (cd.size() < 3) cd << QStringLiteral("N");
-        addRecord(module.CD, {"artista", "titulo", "retirada", "numero", "aquisicao", "estilo"}, cd);
+        addRecord(module.CD, {"artista", "titulo", "retirada", "numero", "aquisicao", "estilo"},
+                  cd);
     }
     for (const QStringList& song : collection.songs)
         addRecord(module.Musica, {"artista", "titulo", "musica"}, song);

@@ -15,7 +15,7 @@ inline void createTableFiles() {
 // A scratch working directory holding the four empty table files, as the installation makes
 // them (no secondary index).
 class CollectionFolder {
-public:
+  public:
     CollectionFolder() {
         saved_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
@@ -24,7 +24,7 @@ public:
     ~CollectionFolder() { QDir::setCurrent(saved_); }
     QString path() const { return dir_.path(); }
 
-private:
+  private:
     QTemporaryDir dir_;
     QString saved_;
 };

@@ -144,7 +144,7 @@ inline void crashAfterWrites(int writes) { state().writesBeforeCrash = writes; }
 // While alive, every write fails with `code` (SQLITE_FULL by default), once the first
 // `writesBefore` writes have gone through: the disk fills up at a chosen moment.
 class FailingWrites {
-public:
+  public:
     explicit FailingWrites(int code = SQLITE_FULL, int writesBefore = 0) {
         state().failWritesWith = code;
         state().writesBeforeFailure = writesBefore;

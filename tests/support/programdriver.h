@@ -35,7 +35,7 @@ inline double timeMs(const std::function<void()>& action) {
 // given back) when this goes. With a folder the program runs there; without one, in the working
 // folder as it is.
 class DrivenProgram {
-public:
+  public:
     explicit DrivenProgram(const QString& folder = {}, bool show = true)
         : saved_(QDir::currentPath()) {
         if (!folder.isEmpty() && !QDir::setCurrent(folder))
@@ -81,7 +81,7 @@ public:
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
-private:
+  private:
     struct PaintSeen : QObject {
         bool seen = false;
         bool eventFilter(QObject*, QEvent* event) override {

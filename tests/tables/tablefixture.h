@@ -13,7 +13,7 @@
 // A scratch folder, made the working directory, with one small table file "Pessoas.db":
 // Nome (text 10), Cidade (text 10), Nascimento (date), and three indexes.
 class TableFixture {
-public:
+  public:
     TableFixture() {
         saved_ = QDir::currentPath();
         QDir::setCurrent(dir_.path());
@@ -53,8 +53,7 @@ public:
     }
 
     // Appends and posts one record per row: name, city, birth date ("" for none).
-    static void add(tables::Table& table,
-                    std::initializer_list<std::array<const char*, 3>> rows) {
+    static void add(tables::Table& table, std::initializer_list<std::array<const char*, 3>> rows) {
         for (const auto& row : rows) {
             table.Append();
             table.FieldByName(QStringLiteral("nome")).SetAsString(QString::fromUtf8(row[0]));
@@ -80,7 +79,7 @@ public:
     }
     QString dir() const { return dir_.path(); }
 
-private:
+  private:
     QTemporaryDir dir_;
     QString saved_;
 };

@@ -10,7 +10,7 @@ using tables::Table;
 
 class Cursor : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void noIndexMeansInsertionOrder();
     void insertionOrderSurvivesVacuum();
     void equalKeysFollowInsertionOrder();
@@ -43,7 +43,8 @@ void Cursor::noIndexMeansInsertionOrder() {
 void Cursor::insertionOrderSurvivesVacuum() {
     TableFixture fixture;
     auto table = fixture.open();
-    TableFixture::add(*table, {{"E", "", ""}, {"D", "", ""}, {"C", "", ""}, {"B", "", ""}, {"A", "", ""}});
+    TableFixture::add(*table,
+                      {{"E", "", ""}, {"D", "", ""}, {"C", "", ""}, {"B", "", ""}, {"A", "", ""}});
     table->First();
     table->Delete();  // E
     table->Next();
@@ -58,8 +59,11 @@ void Cursor::insertionOrderSurvivesVacuum() {
 void Cursor::equalKeysFollowInsertionOrder() {
     TableFixture fixture;
     auto table = fixture.open();
-    TableFixture::add(*table, {{"maria", "3", ""}, {"Ana", "1", ""}, {"MARIA", "1", ""},
-                               {"Maria", "2", ""}, {"Zé", "", ""}});
+    TableFixture::add(*table, {{"maria", "3", ""},
+                               {"Ana", "1", ""},
+                               {"MARIA", "1", ""},
+                               {"Maria", "2", ""},
+                               {"Zé", "", ""}});
     table->SetIndexName(QStringLiteral("inome"));
     QCOMPARE(TableFixture::walk(*table), names("Ana,maria,MARIA,Maria,Zé"));
     table->SetIndexName(QStringLiteral("inome_cidade"));
@@ -75,7 +79,8 @@ void Cursor::equalKeysFollowInsertionOrder() {
 void Cursor::indexSwitchKeepsRecord() {
     TableFixture fixture;
     auto table = fixture.open();
-    TableFixture::add(*table, {{"Caio", "", ""}, {"Ana", "", ""}, {"Bia", "", ""}, {"Davi", "", ""}});
+    TableFixture::add(*table,
+                      {{"Caio", "", ""}, {"Ana", "", ""}, {"Bia", "", ""}, {"Davi", "", ""}});
     table->First();
     table->Next();  // Ana, second in insertion order
     table->SetIndexName(QStringLiteral("inome"));
@@ -95,7 +100,8 @@ void Cursor::findKey_data() {
     QTest::newRow("small letters find capitals") << "inome" << QStringList{"JOÃO"} << true << "1";
     QTest::newRow("first of equal keys") << "inome" << QStringList{"joão"} << true << "1";
     QTest::newRow("accent matters") << "inome" << QStringList{"joao"} << false << "";
-    QTest::newRow("accented capital equals small") << "inome" << QStringList{"ÉDSON"} << true << "7";
+    QTest::newRow("accented capital equals small")
+        << "inome" << QStringList{"ÉDSON"} << true << "7";
     QTest::newRow("whole value only") << "inome" << QStringList{"Jo"} << false << "";
     QTest::newRow("two fields") << "inome_cidade" << QStringList{"joão", "2"} << true << "2";
     QTest::newRow("first field of two") << "inome_cidade" << QStringList{"João"} << true << "1";
@@ -111,8 +117,12 @@ void Cursor::findKey() {
     tables::ShortDateFormat::setProgramFormat(tables::ShortDateFormat{});
     TableFixture fixture;
     auto table = fixture.open();
-    TableFixture::add(*table, {{"Ana", "0", ""}, {"João", "Rio", ""}, {"JOÃO", "Natal", ""},
-                               {"édson", "7", ""}, {"Zeca", "8", " 1/ 1/1990"}, {"", "9", ""}});
+    TableFixture::add(*table, {{"Ana", "0", ""},
+                               {"João", "Rio", ""},
+                               {"JOÃO", "Natal", ""},
+                               {"édson", "7", ""},
+                               {"Zeca", "8", " 1/ 1/1990"},
+                               {"", "9", ""}});
     // Cities name the record a case expects: "1" the first João, "2" the one in Natal.
     table->First();
     table->Next();
@@ -172,8 +182,11 @@ void Cursor::priorAndLast() {
 void Cursor::nullDatesOrderFirstBothWays() {
     TableFixture fixture;
     auto table = fixture.open();
-    TableFixture::add(*table, {{"B", "", "02/02/02"}, {"N1", "", ""}, {"A", "", "01/01/01"},
-                               {"N2", "", ""}, {"C", "", "03/03/03"}});
+    TableFixture::add(*table, {{"B", "", "02/02/02"},
+                               {"N1", "", ""},
+                               {"A", "", "01/01/01"},
+                               {"N2", "", ""},
+                               {"C", "", "03/03/03"}});
     table->SetIndexName(QStringLiteral("inascimento"));
     QCOMPARE(TableFixture::walk(*table), names("N1,N2,A,B,C"));
     QStringList backwards;
@@ -229,8 +242,7 @@ void Cursor::ownWritesDuringWalk() {
     // at the record that took the deleted one's place.
     TableFixture fixture;
     auto table = fixture.open();
-    for (int i = 0; i < 300; ++i)
-        TableFixture::add(*table, {{i % 3 ? "outro" : "alvo", "", ""}});
+    for (int i = 0; i < 300; ++i) TableFixture::add(*table, {{i % 3 ? "outro" : "alvo", "", ""}});
     table->SetIndexName(QStringLiteral("inascimento"));
     table->First();
     int rewritten = 0;
@@ -265,7 +277,8 @@ void Cursor::addIndexReplacesAndKeepsOrder() {
     auto table = fixture.open();
     TableFixture::add(*table, {{"b", "2", ""}, {"A", "1", ""}});
     table->SetIndexName(QStringLiteral("inome"));
-    table->AddIndex(QStringLiteral("inome"), QStringLiteral("nome"), tables::IndexOption::CaseInsensitive);
+    table->AddIndex(QStringLiteral("inome"), QStringLiteral("nome"),
+                    tables::IndexOption::CaseInsensitive);
     QVERIFY(table->IndexPresent(QStringLiteral("INOME")));
     QCOMPARE(TableFixture::walk(*table), names("A,b"));
     // Without the case-insensitive option the order is by code point: capitals first.
@@ -292,8 +305,10 @@ void Cursor::cursorQueriesUseTheIndex() {
         for (const QStringList& step :
              sqlfile::rows(fixture.path(), QStringLiteral("EXPLAIN QUERY PLAN ") + query.sql))
             plan += step.value(3) + QStringLiteral("; ");
-        QVERIFY2(plan.contains(QStringLiteral("inome_cidade")), qPrintable(query.sql + " -> " + plan));
-        QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")), qPrintable(query.sql + " -> " + plan));
+        QVERIFY2(plan.contains(QStringLiteral("inome_cidade")),
+                 qPrintable(query.sql + " -> " + plan));
+        QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")),
+                 qPrintable(query.sql + " -> " + plan));
     }
 }
 
@@ -333,8 +348,11 @@ void Cursor::writingRecordsNotedByBookmark() {
     TableFixture fixture;
     auto table = fixture.open();
     auto other = fixture.open(false, false);
-    TableFixture::add(*table, {{"Ana", "Rio", ""}, {"Bia", "Natal", ""}, {"Caio", "Rio", ""},
-                               {"Davi", "Recife", ""}, {"Eva", "Rio", ""}});
+    TableFixture::add(*table, {{"Ana", "Rio", ""},
+                               {"Bia", "Natal", ""},
+                               {"Caio", "Rio", ""},
+                               {"Davi", "Recife", ""},
+                               {"Eva", "Rio", ""}});
     table->SetIndexName(QStringLiteral("inome"));
     other->SetIndexName(QStringLiteral("inome"));
     other->First();
@@ -377,10 +395,10 @@ void Cursor::writingRecordsNotedByBookmark() {
 
     // A field of another table object is refused before anything is written.
     TableFixture::add(*table, {{"Ana", "Rio", ""}});
-    QVERIFY_THROWS_EXCEPTION(
-        tables::TableError,
-        table->SetFieldOfRecords({*table->GetBookmark()}, other->FieldByName(QStringLiteral("cidade")),
-                                 QStringLiteral("Natal")));
+    QVERIFY_THROWS_EXCEPTION(tables::TableError,
+                             table->SetFieldOfRecords({*table->GetBookmark()},
+                                                      other->FieldByName(QStringLiteral("cidade")),
+                                                      QStringLiteral("Natal")));
     QCOMPARE(table->FieldByName(QStringLiteral("cidade")).AsString(), QStringLiteral("Rio"));
 }
 

@@ -17,9 +17,8 @@ struct FakeEdit : tables::DataLink {
 
     void dataSetChanged() override {
         ++redisplays;
-        shown = source.DataSet()->Active()
-                    ? source.DataSet()->FieldByName(fieldName).AsString()
-                    : QString();
+        shown = source.DataSet()->Active() ? source.DataSet()->FieldByName(fieldName).AsString()
+                                           : QString();
     }
     void fieldChanged(tables::Field* field) override {
         if (field->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0) ++fieldEchoes;
@@ -51,7 +50,7 @@ struct FakeEdit : tables::DataLink {
 
 class DataSourceTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void autoEditOffRefusesTyping();
     void autoEditOnStartsEditing();
     void pendingTextReachesFieldOnSettleAndPost_data();
@@ -105,10 +104,19 @@ void DataSourceTest::pendingTextReachesFieldOnSettleAndPost() {
     QVERIFY(edit.type(QStringLiteral("Beatriz")));
     QVERIFY(!table->Modified());  // the text is still in the control
     switch (way) {
-        case 0: table->Post(); break;
-        case 1: table->CheckBrowseMode(); break;
-        case 2: table->Next(); break;
-        case 3: table->SetKey(); table->Post(); break;
+        case 0:
+            table->Post();
+            break;
+        case 1:
+            table->CheckBrowseMode();
+            break;
+        case 2:
+            table->Next();
+            break;
+        case 3:
+            table->SetKey();
+            table->Post();
+            break;
     }
     QCOMPARE(table->State(), TableState::Browse);
     QCOMPARE(TableFixture::walk(*table), names("Beatriz"));
@@ -155,7 +163,8 @@ void DataSourceTest::controlsFollowMovesAndState() {
     QCOMPARE(edit.shown, QStringLiteral("Bia"));
     table->Close();
     QCOMPARE(edit.shown, QString());
-    QCOMPARE(edit.states, (QList<TableState>{TableState::Edit, TableState::Browse, TableState::Inactive}));
+    QCOMPARE(edit.states,
+             (QList<TableState>{TableState::Edit, TableState::Browse, TableState::Inactive}));
 }
 
 QTEST_GUILESS_MAIN(DataSourceTest)

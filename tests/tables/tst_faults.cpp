@@ -24,7 +24,7 @@ namespace {
 // Collects what reaches the user through the engine's error handler. Like a message box, the
 // handler runs an event loop of its own while it "shows" the error.
 class Reports {
-public:
+  public:
     Reports() {
         tables::commitscheduler::setErrorHandler([this](const TableError& error) {
             messages << error.message();
@@ -59,14 +59,15 @@ void limitPages(const QString& label, int extraPages) {
     auto file = tables::SharedFile::acquire("Pessoas.db", label, false,
                                             {QStringLiteral("Pessoas"), {}, {}});
     const qint64 pages = file->connection().queryInt(QStringLiteral("PRAGMA page_count"));
-    file->connection().queryInt(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + extraPages));
+    file->connection().queryInt(
+        QStringLiteral("PRAGMA max_page_count = %1").arg(pages + extraPages));
 }
 
 }  // namespace
 
 class Faults : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { faultvfs::install(); }
     void failedCommitReportedOnceAndSettled();
     void fullDiskKeepsTheTypedRecord();
@@ -141,7 +142,8 @@ void Faults::fullDiskKeepsTheTypedRecord() {
     }
     QCOMPARE(failure, QStringLiteral("Pessoas.db: o disco está cheio"));
     QCOMPARE(table->State(), TableState::Insert);
-    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("N%1").arg(posted));
+    QCOMPARE(table->FieldByName(QStringLiteral("nome")).AsString(),
+             QStringLiteral("N%1").arg(posted));
 
     // Room again: the same Post now stores it, and everything commits.
     limitPages(QStringLiteral("Pessoas.db"), 1000);
@@ -208,13 +210,15 @@ using Step = std::function<void(Table&)>;
 
 void Faults::failedOperationLeavesTheTableAsItWas_data() {
     QTest::addColumn<Step>("failing");
-    QTest::newRow("unknown index") << Step([](Table& t) { t.SetIndexName(QStringLiteral("nada")); });
+    QTest::newRow("unknown index")
+        << Step([](Table& t) { t.SetIndexName(QStringLiteral("nada")); });
     QTest::newRow("FindKey with a bad date") << Step([](Table& t) {
         t.SetIndexName(QStringLiteral("inascimento"));
         t.FindKey({QStringLiteral("99/99/99")});
     });
-    QTest::newRow("FindKey with too many keys")
-        << Step([](Table& t) { t.FindKey({QStringLiteral("a"), QStringLiteral("b")}); });
+    QTest::newRow("FindKey with too many keys") << Step([](Table& t) {
+        t.FindKey({QStringLiteral("a"), QStringLiteral("b")});
+    });
     QTest::newRow("AddIndex over an unknown field") << Step([](Table& t) {
         t.AddIndex(QStringLiteral("inome"), QStringLiteral("apelido"),
                    tables::IndexOption::CaseInsensitive);
@@ -229,8 +233,10 @@ void Faults::failedOperationLeavesTheTableAsItWas() {
     QFETCH(Step, failing);
     TableFixture fixture;
     auto table = fixture.open();
-    TableFixture::add(*table, {{"Caio", "Natal", ""}, {"ana", "Rio", "01/02/90"},
-                               {"Bia", "Recife", ""}, {"Ana", "Belém", "03/04/91"}});
+    TableFixture::add(*table, {{"Caio", "Natal", ""},
+                               {"ana", "Rio", "01/02/90"},
+                               {"Bia", "Recife", ""},
+                               {"Ana", "Belém", "03/04/91"}});
     table->SetIndexName(QStringLiteral("inome"));
     QVERIFY(table->FindKey({QStringLiteral("bia")}));
     const QString index = table->IndexName();
@@ -320,8 +326,8 @@ void Faults::fullDiskDuringABulkRewrite() {
     tables::commitAll();
     int rewritten = 0;
     for (table->First(); !table->Eof(); table->Next())
-        rewritten += table->FieldByName(QStringLiteral("cidade")).AsString() ==
-                     QStringLiteral("Vitória da");
+        rewritten +=
+            table->FieldByName(QStringLiteral("cidade")).AsString() == QStringLiteral("Vitória da");
     QCOMPARE(rewritten, 2000);
     table->Close();
     QCOMPARE(committedNames(fixture.path()).size(), 2000);

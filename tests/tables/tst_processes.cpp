@@ -13,11 +13,11 @@
 
 class Processes : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void secondProcessCannotOpen();
     void crashKeepsEveryCommittedPost();
 
-private:
+  private:
     static QString readLine(QProcess& process) {
         while (!process.canReadLine())
             if (!process.waitForReadyRead(10000)) return {};
@@ -29,7 +29,8 @@ void Processes::secondProcessCannotOpen() {
     TableFixture fixture;
     fixture.open()->Close();  // adds the indexes, then lets go of the file
     QProcess holder;
-    holder.start(QStringLiteral(CHILD_PATH), {QStringLiteral("hold"), fixture.dir(), QStringLiteral("Pessoas.db")});
+    holder.start(QStringLiteral(CHILD_PATH),
+                 {QStringLiteral("hold"), fixture.dir(), QStringLiteral("Pessoas.db")});
     QCOMPARE(readLine(holder), QStringLiteral("ready"));
 
     for (bool exclusive : {true, false}) {
@@ -40,14 +41,16 @@ void Processes::secondProcessCannotOpen() {
             table.Open();
             QFAIL("the file is held by another process");
         } catch (const tables::TableError& error) {
-            QCOMPARE(error.message(), QStringLiteral("pessoas.DB: o arquivo está em uso por outra cópia do programa ou por outro programa"));
+            QCOMPARE(error.message(), QStringLiteral("pessoas.DB: o arquivo está em uso por outra "
+                                                     "cópia do programa ou por outro programa"));
         }
         QVERIFY(!table.Active());
         try {
             table.RecordCount();
             QFAIL("a table that failed to open stays closed");
         } catch (const tables::TableError& error) {
-            QCOMPARE(error.message(), QStringLiteral("Cannot perform this operation on a closed dataset"));
+            QCOMPARE(error.message(),
+                     QStringLiteral("Cannot perform this operation on a closed dataset"));
         }
     }
 
@@ -67,15 +70,18 @@ void Processes::crashKeepsEveryCommittedPost() {
         TableFixture fixture;
         fixture.open()->Close();
         QProcess poster;
-        poster.start(QStringLiteral(CHILD_PATH), {QStringLiteral("post"), fixture.dir(), QStringLiteral("Pessoas.db")});
+        poster.start(QStringLiteral(CHILD_PATH),
+                     {QStringLiteral("post"), fixture.dir(), QStringLiteral("Pessoas.db")});
         QVERIFY(poster.waitForStarted());
         // Killed after a random number of reported posts, while it goes on posting.
         const int posts = 1 + int(QRandomGenerator::global()->bounded(100));
         QByteArray output;
-        QVERIFY(QTest::qWaitFor([&] {
-            output += poster.readAllStandardOutput();
-            return output.count('\n') >= posts;
-        }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                output += poster.readAllStandardOutput();
+                return output.count('\n') >= posts;
+            },
+            30000));
         poster.kill();  // SIGKILL
         QVERIFY(poster.waitForFinished(10000));
         output += poster.readAllStandardOutput();
@@ -88,11 +94,15 @@ void Processes::crashKeepsEveryCommittedPost() {
                                  sqlfile::Mode::ReadWrite),
                  QStringList{QStringLiteral("ok")});
         QSet<int> stored;
-        for (const QString& name : sqlfile::column(fixture.path(), QStringLiteral("SELECT Nome FROM Pessoas")))
+        for (const QString& name :
+             sqlfile::column(fixture.path(), QStringLiteral("SELECT Nome FROM Pessoas")))
             stored.insert(name.mid(1).toInt());
 
-        QVERIFY2(stored.contains(reported), qPrintable(QStringLiteral("run %1: %2 reported, %3 stored")
-                                                          .arg(run).arg(reported.size()).arg(stored.size())));
+        QVERIFY2(stored.contains(reported),
+                 qPrintable(QStringLiteral("run %1: %2 reported, %3 stored")
+                                .arg(run)
+                                .arg(reported.size())
+                                .arg(stored.size())));
         // Posts are sequential: what is stored is r0 … rN without a gap.
         for (int i = 0; i < stored.size(); ++i) QVERIFY(stored.contains(i));
     }

@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(ShortDateFormat)
 
 class ShortDate : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void convert_data();
     void convert();
     void formatFromPattern_data();
@@ -31,7 +31,8 @@ void ShortDate::convert_data() {
     const QDate refused;
 
     QTest::newRow("day month year") << "05/11/97" << dmy << in1997 << QDate(1997, 11, 5);
-    QTest::newRow("two-digit year in this century") << "05/11/97" << dmy << in2026 << QDate(2097, 11, 5);
+    QTest::newRow("two-digit year in this century")
+        << "05/11/97" << dmy << in2026 << QDate(2097, 11, 5);
     QTest::newRow("month day year") << "12/31/97" << mdy << in1997 << QDate(1997, 12, 31);
     QTest::newRow("month day year refuses day first") << "31/12/97" << mdy << in1997 << refused;
     QTest::newRow("year month day") << "2001-02-03" << ymd << in2026 << QDate(2001, 2, 3);
@@ -42,14 +43,17 @@ void ShortDate::convert_data() {
     QTest::newRow("31 Feb") << "31/02/97" << dmy << in1997 << refused;
     QTest::newRow("no year takes this year") << "12/03" << dmy << in2026 << QDate(2026, 3, 12);
     QTest::newRow("no year, month first") << "03/12" << mdy << in2026 << QDate(2026, 3, 12);
-    QTest::newRow("no year, year-month-day takes month first") << "03-12" << ymd << in2026 << QDate(2026, 3, 12);
-    QTest::newRow("trailing separator and blanks") << "12/03/97/  " << dmy << in1997 << QDate(1997, 3, 12);
+    QTest::newRow("no year, year-month-day takes month first")
+        << "03-12" << ymd << in2026 << QDate(2026, 3, 12);
+    QTest::newRow("trailing separator and blanks")
+        << "12/03/97/  " << dmy << in1997 << QDate(1997, 3, 12);
     QTest::newRow("two trailing separators") << "12/03/97//" << dmy << in1997 << refused;
     QTest::newRow("year left blank under the mask") << "12/03/  " << dmy << in2026 << refused;
     QTest::newRow("all blank") << "  /  /  " << dmy << in2026 << refused;
     QTest::newRow("empty") << "" << dmy << in2026 << refused;
     QTest::newRow("four-digit year") << "01/01/1990" << dmy << in2026 << QDate(1990, 1, 1);
-    QTest::newRow("small four-digit year goes to the century") << "01/01/0097" << dmy << in2026 << QDate(2097, 1, 1);
+    QTest::newRow("small four-digit year goes to the century")
+        << "01/01/0097" << dmy << in2026 << QDate(2097, 1, 1);
     QTest::newRow("number past 1000 stops reading") << "01/01/12345" << dmy << in2026 << refused;
     QTest::newRow("year 9999") << "31/12/9999" << dmy << in2026 << QDate(9999, 12, 31);
     QTest::newRow("month 13") << "01/13/97" << dmy << in1997 << refused;

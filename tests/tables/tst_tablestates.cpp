@@ -15,7 +15,7 @@ using Step = std::function<void(Table&)>;
 
 class TableStates : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     // Each operation that settles first: a changed edit or insert is stored, an untouched one
     // dropped.
     void settling_data();
@@ -45,19 +45,23 @@ void TableStates::settling_data() {
         {"First", [](Table& t) { t.First(); }},
         {"Next", [](Table& t) { t.Next(); }},
         {"IndexName", [](Table& t) { t.SetIndexName(QStringLiteral("inome")); }},
-        {"FindKey", [](Table& t) {
+        {"FindKey",
+         [](Table& t) {
              t.SetIndexName(QStringLiteral("inome"));
              t.FindKey({QStringLiteral("ana")});
          }},
-        {"SetKey+Post", [](Table& t) {
+        {"SetKey+Post",
+         [](Table& t) {
              t.SetKey();
              t.Post();
          }},
-        {"AddIndex", [](Table& t) {
+        {"AddIndex",
+         [](Table& t) {
              t.AddIndex(QStringLiteral("icidade"), QStringLiteral("cidade"),
                         tables::IndexOption::CaseInsensitive);
          }},
-        {"Append", [](Table& t) {
+        {"Append",
+         [](Table& t) {
              t.Append();
              t.Cancel();
          }},
@@ -167,7 +171,8 @@ void TableStates::deleteMakesFollowingRecordCurrent() {
         table->Delete();
         QFAIL("Delete on an empty table must fail");
     } catch (const TableError& error) {
-        QCOMPARE(error.message(), QStringLiteral("Cannot perform this operation on an empty dataset"));
+        QCOMPARE(error.message(),
+                 QStringLiteral("Cannot perform this operation on an empty dataset"));
     }
 }
 
@@ -198,11 +203,14 @@ void TableStates::recordCountDuringInsert() {
 void TableStates::widthCutCountsCharacters_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("eleven letters") << QStringLiteral("Abcdefghijk") << QStringLiteral("Abcdefghij");
-    QTest::newRow("accents count once") << QStringLiteral("ÁÉÍÓÚáéíóúç") << QStringLiteral("ÁÉÍÓÚáéíóú");
-    QTest::newRow("outside the BMP") << QStringLiteral("𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞")
-                                     << QStringLiteral("𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞");
-    QTest::newRow("exactly the width") << QStringLiteral("São Paulo!") << QStringLiteral("São Paulo!");
+    QTest::newRow("eleven letters")
+        << QStringLiteral("Abcdefghijk") << QStringLiteral("Abcdefghij");
+    QTest::newRow("accents count once")
+        << QStringLiteral("ÁÉÍÓÚáéíóúç") << QStringLiteral("ÁÉÍÓÚáéíóú");
+    QTest::newRow("outside the BMP")
+        << QStringLiteral("𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞") << QStringLiteral("𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞");
+    QTest::newRow("exactly the width")
+        << QStringLiteral("São Paulo!") << QStringLiteral("São Paulo!");
     QTest::newRow("cyrillic kept") << QStringLiteral("Чайковский") << QStringLiteral("Чайковский");
     // Not a byte-order mark inside a stored text: read back whole.
     QTest::newRow("U+FEFF first") << QStringLiteral("\uFEFFAna") << QStringLiteral("\uFEFFAna");
@@ -254,10 +262,11 @@ void TableStates::errorTexts_data() {
         {"SetKey", [](Table& t) { t.SetKey(); }},
         {"CheckBrowseMode", [](Table& t) { t.CheckBrowseMode(); }},
     };
-    for (const auto& [name, step] : onClosed) QTest::addRow("closed %s", name) << true << step << closed;
-    QTest::newRow("write while browsing")
-        << false << Step([](Table& t) { t.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("x")); })
-        << QStringLiteral("Dataset not in edit or insert mode");
+    for (const auto& [name, step] : onClosed)
+        QTest::addRow("closed %s", name) << true << step << closed;
+    QTest::newRow("write while browsing") << false << Step([](Table& t) {
+        t.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("x"));
+    }) << QStringLiteral("Dataset not in edit or insert mode");
     QTest::newRow("write in key entry") << false << Step([](Table& t) {
         t.SetKey();
         t.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("x"));
@@ -270,9 +279,9 @@ void TableStates::errorTexts_data() {
         t.Append();
         t.FieldByName(QStringLiteral("nascimento")).SetAsString(QStringLiteral("12/03/  "));
     }) << QStringLiteral("'12/03/  ' is not a valid date");
-    QTest::newRow("unknown index") << false
-                                   << Step([](Table& t) { t.SetIndexName(QStringLiteral("inada")); })
-                                   << QStringLiteral("Index does not exist. Index: inada");
+    QTest::newRow("unknown index")
+        << false << Step([](Table& t) { t.SetIndexName(QStringLiteral("inada")); })
+        << QStringLiteral("Index does not exist. Index: inada");
     QTest::newRow("FindKey without index")
         << false << Step([](Table& t) { t.FindKey({QStringLiteral("x")}); })
         << QStringLiteral("No index currently active");
@@ -305,7 +314,8 @@ void TableStates::datesStoredAsIsoAndShownShort() {
     QCOMPARE(stored, (QStringList{QStringLiteral("'2097-11-05'"), QStringLiteral("NULL"),
                                   QStringLiteral("NULL")}));
     table->Open();
-    QCOMPARE(table->FieldByName(QStringLiteral("nascimento")).AsString(), QStringLiteral("05/11/97"));
+    QCOMPARE(table->FieldByName(QStringLiteral("nascimento")).AsString(),
+             QStringLiteral("05/11/97"));
     table->Next();
     QCOMPARE(table->FieldByName(QStringLiteral("nascimento")).AsString(), QString());
 }

@@ -11,12 +11,12 @@
 
 #include "data/catalogue.h"
 #include "data/collectionbackup.h"
-#include "platform/files/filehold.h"
 #include "data/datamodule.h"
+#include "platform/files/filehold.h"
 #include "platform/tables/collation.h"
 #include "platform/tables/filecheck.h"
-#include "support/sqlfile.h"
 #include "support/faultvfs.h"
+#include "support/sqlfile.h"
 #include "toolprocess.h"
 #include "tools/console.h"
 
@@ -321,8 +321,8 @@ void TestCollectionTool::importIsAllOrNothingWhenTheDiskFills() {
                        "2024-01-02,Zé,,2024-02-01,Um,Ana\r\n",
                        "Ana,Um,Primeira\r\nAna,Um,Segunda\r\nBia,Dois,Só\r\n"});
     const QString one = folder(QStringLiteral("full-one"));
-    writeCsvFiles(one, {"Minha\r\n", "Meu,,Minha,,N,1\r\n", ",Eu,,,Meu,Minha\r\n",
-                        "Minha,Meu,Uma\r\n"});
+    writeCsvFiles(one,
+                  {"Minha\r\n", "Meu,,Minha,,N,1\r\n", ",Eu,,,Meu,Minha\r\n", "Minha,Meu,Uma\r\n"});
     int failures = 0;
     for (int writes = 0;; ++writes) {
         QVERIFY2(writes < 2000, "the import never went through");
@@ -508,8 +508,9 @@ void TestCollectionTool::twoBackupsInOneSecond() {
     QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("2026-12-13-102030"));
     QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("2026-12-13-102030-2"));
     QCOMPARE(QDir(second).entryList(QDir::Files).size(), 4);
-    QCOMPARE(QDir(QStringLiteral("backup")).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
-             (QStringList{"2026-12-13-102030", "2026-12-13-102030-2"}));
+    QCOMPARE(
+        QDir(QStringLiteral("backup")).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList{"2026-12-13-102030", "2026-12-13-102030-2"}));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionTool)

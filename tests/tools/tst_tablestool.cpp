@@ -1,8 +1,8 @@
 // The table-files tool as a user runs it: a separate process on a folder, judged by its exit
 // status, its words and what it leaves on disk.
 #include <dirent.h>
-#include <ftw.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,7 +84,8 @@ void runSql(const QString& path, const QString& sql) { sqlfile::run(path, sql, t
 // one a line of a row under a "*** in database main ***" heading for the b-tree pass.
 int integrityErrors(const QString& path) {
     int errors = 0;
-    for (const QString& row : sqlfile::column(path, QStringLiteral("PRAGMA integrity_check(1000000)")))
+    for (const QString& row :
+         sqlfile::column(path, QStringLiteral("PRAGMA integrity_check(1000000)")))
         for (const QString& line : row.split(QLatin1Char('\n')))
             if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***"))) ++errors;
     return errors;
@@ -903,7 +904,9 @@ void TestTablesTool::everyCommandTakesFolderNamesAsBytes() {
         if (result.exitCode != 0) qWarning("%s", qPrintable(report(result)));
         return result.exitCode == 0;
     };
-    const auto exists = [](const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; };
+    const auto exists = [](const QByteArray& path) {
+        return ::access(path.constData(), F_OK) == 0;
+    };
     QVERIFY(ran({"demo", collection}));
     QVERIFY(ran({"export", collection, copies}));
     QVERIFY(exists(copies + "/Musica.csv"));
