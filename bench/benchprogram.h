@@ -26,7 +26,7 @@
 #include "common/childform.h"
 #include "data/catalogue.h"
 #include "platform/tables/sharedfile.h"
-#include "tests/support/programdriver.h"
+#include "support/programdriver.h"
 
 namespace benchprogram {
 
