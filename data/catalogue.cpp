@@ -82,4 +82,12 @@ const std::vector<IndexEntry>& indexEntries() {
     return entries;
 }
 
+const std::vector<SearchEntry>& searchEntries() {
+    static const std::vector<SearchEntry> entries = {
+        {QString(cd::table), {QString(cd::Artista), QString(cd::Titulo)}},
+        {QString(musica::table), {QString(musica::Musica)}},
+    };
+    return entries;
+}
+
 }  // namespace catalogue

@@ -2,6 +2,7 @@
 
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "platform/tables/fielddef.h"
@@ -91,6 +92,12 @@ struct IndexEntry {
     QString fields;  // ";"-separated, lower case, e.g. "artista;titulo"
 };
 
+// The fields whose text "Localizar" finds, per table, as the search structure covers them.
+struct SearchEntry {
+    QString table;       // e.g. "CD"
+    QStringList fields;  // e.g. {"Artista", "Titulo"}
+};
+
 // The edit mask of the three date fields.
 inline const QString kDateMask = QStringLiteral("!99/99/00;1;_");
 
@@ -100,5 +107,8 @@ const TableEntry& tableEntry(const QString& name);
 
 // In rebuild order.
 const std::vector<IndexEntry>& indexEntries();
+
+// The tables with a search structure: CD (artist, title) and Musica (the song).
+const std::vector<SearchEntry>& searchEntries();
 
 }  // namespace catalogue

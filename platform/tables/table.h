@@ -124,6 +124,25 @@ class Table : public QObject, public FileUser {
     void CopyFileTo(const QByteArray& target);
     std::optional<IndexInfo> IndexDefinition(const QString& name) const;
 
+    // The search structure: the text of the named fields of every record, folded (letter case
+    // and accents ignored: "João" is found as "joao"), in a trigram index kept in the file and
+    // written by the file itself in the same transaction as each record. AddSearch builds it
+    // anew (replacing one there), inside a savepoint, so that a failure leaves the old one.
+    void AddSearch(const QStringList& fields);
+    // Whether the file holds the search structure over exactly these fields, as AddSearch makes it.
+    bool SearchPresent(const QStringList& fields) const;
+    // The records whose searchable fields contain `text` anywhere, under the fold, in the file's
+    // own order: at most `limit` of them, and how many there are in all. A text shorter than
+    // two characters (after folding) finds nothing. Raises when the file has no search structure.
+    struct TextMatches {
+        std::vector<Bookmark> records;
+        int total = 0;
+    };
+    TextMatches FindText(const QString& text, int limit);
+    // Changes on every write to the table's file, by any table object of this process: a window
+    // that shows what it found compares it to know that its list may be stale.
+    std::uint64_t FileGeneration() const;
+
     // Whether any field was changed since the editing or inserting began.
     bool Modified() const { return modified_; }
     bool IsEmpty();
