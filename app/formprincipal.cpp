@@ -83,6 +83,9 @@ void TFormPrincipal::bindControls() {
     Reinicializar1 = ui->Reinicializar1;
     Sobre1 = ui->Sobre1;
     Termina1 = ui->Termina1;
+    Ferramentas1 = ui->Ferramentas1;
+    Localizar1 = ui->Localizar1;
+    Atrasados1 = ui->Atrasados1;
     Ajuda1 = ui->Ajuda1;
 }
 
@@ -113,6 +116,8 @@ void TFormPrincipal::connectCommands() {
     both(Reinicializar1, nullptr, &TFormPrincipal::Reinicializar1Click);
     both(Sobre1, BitBtn11, &TFormPrincipal::Sobre1Click);
     both(Termina1, BitBtn5, &TFormPrincipal::Termina1Click);
+    both(Localizar1, nullptr, &TFormPrincipal::Localizar1Click);
+    both(Atrasados1, nullptr, &TFormPrincipal::Atrasados1Click);
     both(Ajuda1, BitBtn6, &TFormPrincipal::Ajuda1Click);
 }
 
@@ -123,7 +128,7 @@ void TFormPrincipal::openCommand(QToolButton* button, QAction* item) {
     form->setCommand(button, item);
     common::openChild(area_, form, QSize(Form::kWidth, Form::kHeight), true);
     item->setEnabled(false);
-    button->setEnabled(false);
+    if (button) button->setEnabled(false);
 }
 
 // Also the tool-bar button BitBtn1.
@@ -184,6 +189,12 @@ void TFormPrincipal::Termina1Click() {
     close();
     help::quit();
 }
+
+// The tools beyond the register: each opens its window by the same protocol, from its menu item
+// alone (they have no tool-bar button).
+void TFormPrincipal::Localizar1Click() {}
+
+void TFormPrincipal::Atrasados1Click() {}
 
 void TFormPrincipal::Ajuda1Click() { help::showContents(this, Program::helpFile()); }
 

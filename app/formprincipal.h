@@ -45,6 +45,8 @@ class TFormPrincipal : public QMainWindow {
     void Reinicializar1Click();
     void Sobre1Click();
     void Termina1Click();
+    void Localizar1Click();
+    void Atrasados1Click();
     void Ajuda1Click();
 
     // The controls of the form (formprincipal.ui), by their names.
@@ -84,6 +86,9 @@ class TFormPrincipal : public QMainWindow {
     QAction* Reinicializar1;
     QAction* Sobre1;
     QAction* Termina1;
+    QMenu* Ferramentas1;
+    QAction* Localizar1;
+    QAction* Atrasados1;
     QAction* Ajuda1;
 
   protected:
