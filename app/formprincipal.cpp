@@ -33,7 +33,7 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
     setAttribute(Qt::WA_AlwaysShowToolTips);
     bindControls();
     // A menu's own command carries the menu's name, as the items do.
-    for (QMenu* menu : {Cadastro1, Relatrios1, Janelas1, Opers1})
+    for (QMenu* menu : {Cadastro1, Relatrios1, Janelas1, Opers1, Ferramentas1})
         menu->menuAction()->setObjectName(menu->objectName());
     connectCommands();
 
