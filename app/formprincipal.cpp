@@ -202,13 +202,22 @@ void TFormPrincipal::FormShow() {
     // The start-up index check: the first index of the catalogue found missing opens the
     // rebuild, which adds all fourteen. A table that could not be opened has been reported
     // already and is left out.
-    for (const catalogue::IndexEntry& index : catalogue::indexEntries()) {
-        tables::Table* table = DataModule1 ? DataModule1->table(index.table) : nullptr;
-        if (!table || !table->Active() || table->IndexPresent(index.name)) continue;
+    const auto openRebuild = [this] {
         auto* form = new Tindexaform;
         form->setCommand(nullptr, Manuteno1);
         common::openChild(area_, form, QSize(Tindexaform::kWidth, Tindexaform::kHeight), false);
-        return;
+    };
+    for (const catalogue::IndexEntry& index : catalogue::indexEntries()) {
+        tables::Table* table = DataModule1 ? DataModule1->table(index.table) : nullptr;
+        if (!table || !table->Active() || table->IndexPresent(index.name)) continue;
+        return openRebuild();
+    }
+    // A search structure missing or not as this version makes it (a file of an older version)
+    // is rebuilt by the same window.
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries()) {
+        tables::Table* table = DataModule1 ? DataModule1->table(search.table) : nullptr;
+        if (!table || !table->Active() || table->SearchPresent(search.fields)) continue;
+        return openRebuild();
     }
 }
 

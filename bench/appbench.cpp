@@ -113,6 +113,7 @@ void makeEmptyCollection(const QDir& dir) {
         rawsql::Db db(path);
         for (const catalogue::IndexEntry& index : catalogue::indexEntries())
             if (index.table == table.name) db.exec(collectionfiles::createIndexSql(index));
+        for (const QString& statement : benchrun::searchSql(table.name, false)) db.exec(statement);
     }
 }
 
