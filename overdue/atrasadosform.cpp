@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QSignalBlocker>
 
 #include "common/errorreport.h"
 #include "common/today.h"
@@ -73,6 +74,9 @@ void TAtrasadosForm::readLoans() {
     list.clearContents();
     list.setRowCount(int(loans_.size()));
     int late = 0;
+    // Thousands of cells are set before the list is first painted: the view is told once, at the
+    // end, rather than of each cell as it comes.
+    QSignalBlocker quiet(list.model());
     for (int row = 0; row < int(loans_.size()); ++row) {
         const lateloans::Loan& loan = loans_[size_t(row)];
         if (loan.days > 0) ++late;
@@ -85,6 +89,8 @@ void TAtrasadosForm::readLoans() {
             list.setItem(row, column, item);
         }
     }
+    quiet.unblock();
+    list.viewport()->update();
     const int due = int(loans_.size()) - late;
     if (loans_.empty())
         ui->situacao->setText(

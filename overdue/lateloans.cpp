@@ -1,6 +1,7 @@
 #include "lateloans.h"
 
 #include <algorithm>
+#include <array>
 
 #include "data/catalogue.h"
 #include "platform/tables/field.h"
@@ -15,13 +16,17 @@ namespace {
 // the dates come as stored (AAAA-MM-DD), not in the short display form with its two-digit year.
 class LoansReader {
   public:
+    enum Column { Lent, Person, Telephone, Due, Title, Artist };
+
     LoansReader() {
         using namespace catalogue::retirada;
+        const catalogue::Name names[] = {Data_Retirada, Responsavel, Telefone,
+                                         Data_Entrega,  Titulo,      Artista};
         table_.SetTableName(file);
         table_.SetExclusive(false);
-        for (catalogue::Name field :
-             {Data_Retirada, Responsavel, Telefone, Data_Entrega, Titulo, Artista})
-            table_.AddField(tables::FieldDef{field, tables::FieldType::Text, 0, {}});
+        for (int column = Lent; column <= Artist; ++column)
+            fields_[size_t(column)] =
+                table_.AddField(tables::FieldDef{names[column], tables::FieldType::Text, 0, {}});
         table_.Open();
         // In return-date order the walk stops at the first loan due after the last day it wants;
         // a file still without its indexes (before the start-up rebuild) is walked whole.
@@ -33,11 +38,12 @@ class LoansReader {
 
     tables::Table& table() { return table_; }
     bool ordered() const { return ordered_; }
-    QString text(catalogue::Name field) { return table_.FieldByName(field).AsString(); }
-    QDate date(catalogue::Name field) { return QDate::fromString(text(field), Qt::ISODate); }
+    QString text(Column column) const { return fields_[size_t(column)]->AsString(); }
+    QDate date(Column column) const { return QDate::fromString(text(column), Qt::ISODate); }
 
   private:
     tables::Table table_;
+    std::array<tables::Field*, Artist + 1> fields_{};
     bool ordered_ = false;
 };
 
@@ -45,11 +51,10 @@ class LoansReader {
 // there, in the file's order otherwise.
 template <class Visit>
 void walkDueUntil(const QDate& last, Visit visit) {
-    using namespace catalogue::retirada;
     LoansReader reader;
     tables::Table& table = reader.table();
     for (; !table.Eof(); table.Next()) {
-        const QDate due = reader.date(Data_Entrega);
+        const QDate due = reader.date(LoansReader::Due);
         if (!due.isValid()) continue;  // no return date: never late
         if (due > last) {
             if (reader.ordered()) break;
@@ -62,12 +67,11 @@ void walkDueUntil(const QDate& last, Visit visit) {
 }  // namespace
 
 std::vector<Loan> lines(const QDate& today) {
-    using namespace catalogue::retirada;
     std::vector<Loan> found;
-    walkDueUntil(today.addDays(kDaysAhead), [&](LoansReader& reader, const QDate& due) {
-        found.push_back(Loan{reader.date(Data_Retirada), due, reader.text(Responsavel),
-                             reader.text(Telefone), reader.text(Titulo), reader.text(Artista),
-                             int(due.daysTo(today))});
+    walkDueUntil(today.addDays(kDaysAhead), [&](const LoansReader& reader, const QDate& due) {
+        using enum LoansReader::Column;
+        found.push_back(Loan{reader.date(Lent), due, reader.text(Person), reader.text(Telephone),
+                             reader.text(Title), reader.text(Artist), int(due.daysTo(today))});
     });
     // Most late first; loans due the same day keep the order the walk gave them.
     std::stable_sort(found.begin(), found.end(),
@@ -77,7 +81,7 @@ std::vector<Loan> lines(const QDate& today) {
 
 int lateCount(const QDate& today) {
     int count = 0;
-    walkDueUntil(today.addDays(-1), [&](LoansReader&, const QDate&) { ++count; });
+    walkDueUntil(today.addDays(-1), [&](const LoansReader&, const QDate&) { ++count; });
     return count;
 }
 
