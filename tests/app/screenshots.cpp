@@ -79,7 +79,7 @@ void closeChildren() {
 }
 
 // The checkout with an artist picked, a title chosen and the entries typed; the return window on
-// a loan; the search by artist and by song.
+// a loan; the search by artist and by song; the late loans, one late and one due in a few days.
 void takeLoanAndSearchShots(const QString& out) {
     const QStringList cdFields = {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"};
     addRecord(DataModule1->CD, cdFields,
@@ -147,6 +147,10 @@ void takeLoanAndSearchShots(const QString& out) {
         save(FormPrincipal, out + QStringLiteral("/pesquisa-musica.png"));
     }
     closeChildren();
+
+    openWindows([] { FormPrincipal->Atrasados1->trigger(); });
+    save(FormPrincipal, out + QStringLiteral("/atrasadosform.png"));
+    closeChildren();
 }
 
 // Six windows tiled one above another, where each scrolls its form, then cascaded: each back
@@ -211,6 +215,9 @@ int main(int argc, char** argv) {
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString helpFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     QDir().mkpath(out);
+    // The loans' dates below are late or due counted from this day, whatever day the shots are
+    // taken.
+    qputenv("SONORELO_HOJE", "2026-12-13");
     CollectionFolder folder;
     QFile::copy(helpFile, QStringLiteral("sonor95.hlp"));
 
