@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -149,6 +150,11 @@ void takeLoanAndSearchShots(const QString& out) {
     closeChildren();
 
     openWindows([] { FormPrincipal->Atrasados1->trigger(); });
+    // The status line counts when the program's loop waits for input, which a loop driven by
+    // processEvents() never does: one turn of a loop that may wait.
+    QEventLoop wait;
+    QTimer::singleShot(0, &wait, &QEventLoop::quit);
+    wait.exec();
     save(FormPrincipal, out + QStringLiteral("/atrasadosform.png"));
     closeChildren();
 }
