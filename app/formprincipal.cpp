@@ -1,8 +1,10 @@
 #include "formprincipal.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 
@@ -10,12 +12,15 @@
 #include "common/childform.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
+#include "common/today.h"
 #include "data/barraform2.h"
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "data/indexaform.h"
 #include "loans/retiradaform.h"
 #include "loans/retornoform.h"
+#include "overdue/atrasadosform.h"
+#include "overdue/lateloans.h"
 #include "platform/help/helpviewer.h"
 #include "program.h"
 #include "registers/artistaform.h"
@@ -36,6 +41,12 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
     for (QMenu* menu : {Cadastro1, Relatrios1, Janelas1, Opers1, Ferramentas1})
         menu->menuAction()->setObjectName(menu->objectName());
     connectCommands();
+    StatusBar1->addWidget(atrasados);
+    atrasados->installEventFilter(this);
+    // A checkout or a return writes the loans file in a handler; the count follows before the
+    // program waits for the next input.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { updateLateCount(); });
 
     // Restored, the frame keeps its designed size (590 × 414), centred on the screen.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -87,6 +98,8 @@ void TFormPrincipal::bindControls() {
     Localizar1 = ui->Localizar1;
     Atrasados1 = ui->Atrasados1;
     Ajuda1 = ui->Ajuda1;
+    StatusBar1 = ui->StatusBar1;
+    atrasados = ui->atrasados;
 }
 
 void TFormPrincipal::connectCommands() {
@@ -194,11 +207,34 @@ void TFormPrincipal::Termina1Click() {
 // alone (they have no tool-bar button).
 void TFormPrincipal::Localizar1Click() {}
 
-void TFormPrincipal::Atrasados1Click() {}
+void TFormPrincipal::Atrasados1Click() { openCommand<TAtrasadosForm>(nullptr, Atrasados1); }
+
+void TFormPrincipal::updateLateCount() {
+    if (!DataModule1 || !DataModule1->Retirada->Active()) return;
+    const std::uint64_t generation = DataModule1->Retirada->FileGeneration();
+    const QDate today = common::today();
+    if (countedGeneration_ == generation && countedOn_ == today) return;
+    countedGeneration_ = generation;
+    countedOn_ = today;
+    int late = 0;
+    try {
+        late = lateloans::lateCount(today);
+    } catch (const std::exception&) {
+        // The status line is only a hint: a loans file that cannot be read is reported by the
+        // windows that use it, not by a box each time the program waits.
+    }
+    if (late == 0)
+        atrasados->clear();
+    else if (late == 1)
+        atrasados->setText(QStringLiteral("1 empréstimo atrasado"));
+    else
+        atrasados->setText(QStringLiteral("%1 empréstimos atrasados").arg(late));
+}
 
 void TFormPrincipal::Ajuda1Click() { help::showContents(this, Program::helpFile()); }
 
 void TFormPrincipal::FormShow() {
+    updateLateCount();
     // The start-up index check: the first index of the catalogue found missing opens the
     // rebuild, which adds all fourteen. A table that could not be opened has been reported
     // already and is left out.
@@ -233,4 +269,16 @@ void TFormPrincipal::showEvent(QShowEvent* event) {
 void TFormPrincipal::closeEvent(QCloseEvent* event) {
     common::runGuarded([this] { FormClose(); });
     event->accept();
+}
+
+// A click on the status line's count opens Empréstimos atrasados, as its menu item does, unless
+// the window is open already (the item is disabled then).
+bool TFormPrincipal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == atrasados && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        !atrasados->text().isEmpty() && Atrasados1->isEnabled()) {
+        common::runGuarded([this] { Atrasados1Click(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -237,7 +237,8 @@ void Bench::run() {
             cdWindow();
             break;
         }
-    if (wanted("checkout") || wanted("return") || wanted("search")) loansAndSearch();
+    if (wanted("late loans") || wanted("checkout") || wanted("return") || wanted("search"))
+        loansAndSearch();
     for (const char* name : listingbench::kFigureNames)
         if (wanted(name)) {
             songsListing();
