@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -11,10 +12,12 @@
 #include "bench/benchprogram.h"
 #include "bench/figures.h"
 #include "data/datamodule.h"
+#include "find/localizarform.h"
 #include "loans/retiradaform.h"
 #include "loans/retornoform.h"
 #include "loans/titlelist.h"
 #include "overdue/atrasadosform.h"
+#include "platform/tables/collation.h"
 #include "search/pesquisaform.h"
 
 namespace loanwindowsbench {
@@ -35,6 +38,7 @@ struct Names {
     int titleCds = 0;
     QString song;  // likewise for a song name
     int songRecords = 0;
+    QString rareSong;  // the song name fewest songs have
 };
 
 std::pair<QString, int> mostCommon(rawsql::Db& db, const char* sql) {
@@ -55,6 +59,10 @@ Names chooseNames(rawsql::Db& cd, rawsql::Db& musica) {
         mostCommon(musica,
                    "SELECT Musica, count(*) AS n FROM Musica GROUP BY lower(Musica) "
                    "ORDER BY abs(n - 300) LIMIT 1");
+    names.rareSong = mostCommon(musica,
+                                "SELECT Musica, count(*) AS n FROM Musica WHERE length(Musica) > 6 "
+                                "GROUP BY lower(Musica) ORDER BY n, Musica LIMIT 1")
+                         .first;
     return names;
 }
 
@@ -431,7 +439,128 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
          rowsFound(kSearchSong, names.song)},
     };
 
+    // Find as you type: the text typed into Localizar gives its list at once (the total of a
+    // common text is counted afterwards, in parts, between keystrokes). The baseline scans the CD
+    // and song tables with the same folding, counting every match and keeping the first 200
+    // lines, each song's CD number looked up, as the window shows them.
+    rawsql::Stmt scanCds(cd,
+                         "SELECT Artista, Titulo, Numero, Retirada FROM CD WHERE "
+                         "instr(sonorelo_busca(Artista), ?1) OR instr(sonorelo_busca(Titulo), ?1)");
+    rawsql::Stmt scanSongs(
+        musica,
+        "SELECT Artista, Titulo, Musica FROM Musica WHERE instr(sonorelo_busca(Musica), ?1)");
+    const auto plainScan = [&](const QString& text) {
+        return [&, text] {
+            return timeMs([&] {
+                const std::string folded = tables::searchText(text).toStdString();
+                QStringList lines;
+                int total = 0;
+                scanCds.bind(1, folded);
+                for (; scanCds.step(); ++total)
+                    if (lines.size() < 200)
+                        lines << textOf(scanCds, 0) + textOf(scanCds, 1) + textOf(scanCds, 2) +
+                                     textOf(scanCds, 3);
+                scanCds.reset();
+                scanSongs.bind(1, folded);
+                for (; scanSongs.step(); ++total) {
+                    if (lines.size() >= 200) continue;
+                    number.bind(1, scanSongs.text(0));
+                    number.bind(2, scanSongs.text(1));
+                    QString line = textOf(scanSongs, 0) + textOf(scanSongs, 1) +
+                                   textOf(scanSongs, 2) + (number.step() ? textOf(number, 0) : "");
+                    number.reset();
+                    lines << line;
+                }
+                scanSongs.reset();
+                if (total < 0) failWith(QStringLiteral("unreachable"));
+            });
+        };
+    };
+    const auto finder = [&] {
+        return window.ensure<TLocalizarForm>(FormPrincipal->Localizar1, painted);
+    };
+    const auto counted = [&] {
+        return !window.control<QLabel>("contagem")->text().contains(QLatin1String("contando"));
+    };
+    // The text typed into the box, from an empty one; the list is made as the text changes.
+    const auto typed = [&](const QString& text, bool wholeCount) {
+        return [&, text, wholeCount] {
+            finder();
+            window.control<QLineEdit>("texto")->clear();
+            settled();
+            return timeMs([&] {
+                window.control<QLineEdit>("texto")->setText(text);
+                while (wholeCount && !counted())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+            });
+        };
+    };
+    const auto shown = [&](const QString& text) {
+        return [&, text] {
+            while (!counted()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+            note(QStringLiteral("find as you type \"%1\": %2 lines, %3")
+                     .arg(text)
+                     .arg(window.control<QTableWidget>("resultados")->rowCount())
+                     .arg(window.control<QLabel>("contagem")->text()));
+        };
+    };
+    const QString common = QStringLiteral("de");
+    const QString foldedArtist = tables::searchText(names.artist);
+    const auto scanRounds = [reps] { return std::min(reps, 3); };
+    const Figure finding[] = {
+        {"find as you type: a common two-letter text, its list",
+         20,
+         {},
+         true,
+         {},
+         typed(common, false),
+         plainScan(common),
+         shown(common)},
+        {"find as you type: a common two-letter text, its list and whole count",
+         0,
+         scanRounds,
+         false,
+         {},
+         typed(common, true),
+         plainScan(common),
+         shown(common)},
+        {"find as you type: a rare song name",
+         20,
+         scanRounds,
+         true,
+         {},
+         typed(names.rareSong, false),
+         plainScan(names.rareSong),
+         shown(names.rareSong)},
+        {"find as you type: a song on a few hundred CDs",
+         20,
+         scanRounds,
+         true,
+         {},
+         typed(names.song, false),
+         plainScan(names.song),
+         shown(names.song)},
+        {"find as you type: the artist with most CDs, without accents",
+         20,
+         scanRounds,
+         true,
+         {},
+         typed(foldedArtist, false),
+         plainScan(foldedArtist),
+         shown(foldedArtist)},
+    };
+
     figures::Goals goals;
+    for (const Figure& figure : finding) {
+        if (figure.setUp) figure.setUp();
+        const int rounds = figure.rounds ? figure.rounds() : reps;
+        if (!wanted(figure.name) || rounds <= 0) continue;
+        goals.check(QLatin1String(figure.name),
+                    figures::measure(QLatin1String(figure.name), rounds, figure.warmUp, figure.ours,
+                                     figure.baseline),
+                    figure.goalMs);
+        if (figure.after) figure.after();
+    }
     for (const Figure& figure : table) {
         if (figure.setUp) figure.setUp();
         const int rounds = figure.rounds ? figure.rounds() : reps;
@@ -442,7 +571,10 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
                     figure.goalMs);
         if (figure.after) figure.after();
     }
-    goals.print("loans and search, goals (a pick 10 ms, a search 20 ms, the others 100 ms)");
+    goals.print(
+        "loans, search and find as you type, goals (a pick 10 ms, a search or a keystroke's list "
+        "20 "
+        "ms, the others 100 ms)");
 }
 
 }  // namespace loanwindowsbench
