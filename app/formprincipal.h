@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "platform/tables/table.h"
+
 namespace common {
 class ChildForm;
 }
@@ -101,7 +103,12 @@ class TFormPrincipal : public QMainWindow {
     void bindControls();
     void connectCommands();
     template <class Form>
-    void openCommand(QToolButton* button, QAction* item);
+    Form* openCommand(QToolButton* button, QAction* item);
+    // The open window of the form class Form, or null.
+    template <class Form>
+    Form* openWindow() const;
+    // Shows the CD register on the CD `record`, opening it first if it is closed.
+    void openCdAt(tables::Table::Bookmark record);
     void destroyChildren();
 
     std::unique_ptr<Ui::TFormPrincipal> ui;

@@ -111,6 +111,8 @@ void TCDForm::FormPaint() {
     DataModule1->CD->First();
     ui->DBEdit1->setFocus();
     enable({ui->BitBtn1, ui->BitBtn7}, false);
+    setUpRan_ = true;
+    emit setUpRun();
 }
 
 void TCDForm::PageControl1Change(int index) {

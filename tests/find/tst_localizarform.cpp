@@ -1,0 +1,276 @@
+// "Localizar", opened from the frame's menu: the text typed key by key, the list and the count
+// read back, and the CD register opened on a line.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTableWidget>
+
+#include "find/localizarform.h"
+#include "registers/artistaform.h"
+#include "registers/cascade.h"
+#include "registers/cdform.h"
+#include "support/childwindow.h"
+
+using namespace window;
+
+namespace {
+
+// The Localizar window, opened by its menu item.
+class Find {
+  public:
+    Find() {
+        activateFrame();
+        FormPrincipal->Localizar1->trigger();
+        form = RunningProgram::child<TLocalizarForm>();
+        if (!form) qFatal("the window did not open");
+        if (!loopCameRound()) qWarning("the window's set-up was not handled");
+        atRest();
+    }
+
+    QTableWidget* list() const { return form->findChild<QTableWidget*>("resultados"); }
+    QLineEdit* text() const { return form->findChild<QLineEdit*>("texto"); }
+    QString count() const { return form->findChild<QLabel*>("contagem")->text(); }
+
+    // Replaces the text, typing it key by key as the user would.
+    void type(const QString& typed) const {
+        activateFrame();
+        text()->setFocus();
+        text()->clear();
+        typeInto(text(), typed);
+        atRest();
+    }
+    static void key(Qt::Key key) {
+        activateFrame();
+        QTest::keyClick(focused(), key);
+        atRest();
+    }
+    // Each line, its cells joined by "|".
+    QStringList lines() const {
+        QStringList all;
+        for (int row = 0; row < list()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < list()->columnCount(); ++column)
+                cells << list()->item(row, column)->text();
+            all << cells.join(QLatin1Char('|'));
+        }
+        return all;
+    }
+    // Makes the window the active one again, as a click on it after working in another does.
+    void comeBack() const {
+        QMdiArea* area = FormPrincipal->mdiArea();
+        for (QMdiSubWindow* other : area->subWindowList())
+            if (other != form->subWindow()) area->setActiveSubWindow(other);
+        area->setActiveSubWindow(form->subWindow());
+        atRest();
+    }
+
+    QPointer<TLocalizarForm> form;
+};
+
+QString currentTitle() { return DataModule1->CD->FieldByName(catalogue::cd::Titulo).AsString(); }
+
+const Collection kShelf = {
+    {"João Gilberto", "JOÃO BOSCO", "Joãozinho Trinta", "Milton Nascimento", "Niña Pastori"},
+    {{"João Gilberto", "Chega de Saudade", "N", "1"},
+     {"JOÃO BOSCO", "Caça à Raposa", "S", "2"},
+     {"Joãozinho Trinta", "Carnaval", "N", "3"},
+     {"Milton Nascimento", "Clube da Esquina", "N", "4"},
+     {"Niña Pastori", "Cañaílla", "N", "5"}},
+    {{"Milton Nascimento", "Clube da Esquina", "Coração de Estudante"},
+     {"João Gilberto", "Chega de Saudade", "Desafinado"},
+     {"Sumido", "Sem CD", "Canção do Sal"}},
+    {}};
+
+}  // namespace
+
+class LocalizarFormTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void design();
+    void finds_data();
+    void finds();
+    void moreThanTheListShows();
+    void listFollowsSavedChanges();
+    void opensTheRegisterOnALine();
+};
+
+void LocalizarFormTest::design() {
+    Collected p(kShelf);
+    Find w;
+    QCOMPARE(w.form->objectName(), QStringLiteral("LocalizarForm"));
+    QCOMPARE(w.form->subWindow()->windowTitle(), QStringLiteral("Localizar"));
+    QCOMPARE(w.form->size(), QSize(TLocalizarForm::kWidth, TLocalizarForm::kHeight));
+    QVERIFY(!FormPrincipal->Localizar1->isEnabled());
+    QCOMPARE(focusedName(), QStringLiteral("texto"));
+    QStringList headings;
+    for (int column = 0; column < w.list()->columnCount(); ++column)
+        headings << w.list()->horizontalHeaderItem(column)->text();
+    QCOMPARE(headings, QStringList({"Artista", "Título", "No.", "Emprest", "Música"}));
+    QCOMPARE(w.list()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(w.list()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(w.text()->accessibleName(), QStringLiteral("Texto"));
+    QVERIFY(!w.list()->accessibleName().isEmpty());
+    QCOMPARE(w.lines(), QStringList());
+    QCOMPARE(w.count(), QStringLiteral("digite ao menos dois caracteres"));
+    // Down from the text goes to the list, on its first line.
+    w.type("joao");
+    Find::key(Qt::Key_Down);
+    QCOMPARE(focusedName(), QStringLiteral("resultados"));
+    QCOMPARE(w.list()->currentRow(), 0);
+    // A second command leaves the one window; closing it gives the command back.
+    w.form->subWindow()->close();
+    QVERIFY(waitUntil([&] { return w.form.isNull(); }));
+    QVERIFY(FormPrincipal->Localizar1->isEnabled());
+}
+
+void LocalizarFormTest::finds_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("count");
+
+    const QString joao = "João Gilberto|Chega de Saudade|1|N|";
+    const QString bosco = "JOÃO BOSCO|Caça à Raposa|2|S|";
+    const QString joaozinho = "Joãozinho Trinta|Carnaval|3|N|";
+    const QString coracao = "Milton Nascimento|Clube da Esquina|4|N|Coração de Estudante";
+    // A song whose CD is not in the collection still shows, without a number.
+    const QString cancao = "Sumido|Sem CD|||Canção do Sal";
+    QTest::newRow("accents and case folded")
+        << "joao" << QStringList{joao, bosco, joaozinho} << "3 encontrados";
+    QTest::newRow("capitals typed") << "JOAOZ" << QStringList{joaozinho} << "1 encontrado";
+    QTest::newRow("a song, accents folded") << "coracao" << QStringList{coracao} << "1 encontrado";
+    QTest::newRow("a word inside a song") << "estudante" << QStringList{coracao} << "1 encontrado";
+    QTest::newRow("inside a word")
+        << "finad" << QStringList{"João Gilberto|Chega de Saudade|1|N|Desafinado"}
+        << "1 encontrado";
+    QTest::newRow("c for ç") << "caca a" << QStringList{bosco} << "1 encontrado";
+    QTest::newRow("ç for c") << "çarnaval" << QStringList{joaozinho} << "1 encontrado";
+    QTest::newRow("n for ñ") << "nina" << QStringList{"Niña Pastori|Cañaílla|5|N|"}
+                             << "1 encontrado";
+    QTest::newRow("ñ for n") << "cañaílla" << QStringList{"Niña Pastori|Cañaílla|5|N|"}
+                             << "1 encontrado";
+    // CDs first, then songs, each in the order they were stored.
+    QTest::newRow("two characters")
+        << "ÃO" << QStringList{joao, bosco, joaozinho, coracao, cancao} << "5 encontrados";
+    QTest::newRow("one character") << "j" << QStringList{} << "digite ao menos dois caracteres";
+    QTest::newRow("no match") << "xyz" << QStringList{} << "nenhum CD encontrado";
+}
+
+void LocalizarFormTest::finds() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, count);
+    Collected p(kShelf);
+    Find w;
+    w.type(text);
+    QCOMPARE(w.lines(), lines);
+    QCOMPARE(w.count(), count);
+}
+
+// 150 CDs and 100 songs hold the text: the list shows the 150 CDs and the first 50 songs.
+void LocalizarFormTest::moreThanTheListShows() {
+    Collection many;
+    many.artists << "Banda";
+    for (int i = 0; i < 150; ++i)
+        many.cds << QStringList{"Banda", QStringLiteral("Disco %1").arg(i), "N",
+                                QString::number(i + 1)};
+    for (int i = 0; i < 100; ++i)
+        many.songs << QStringList{"Banda", "Disco 0", QStringLiteral("Canção do disco %1").arg(i)};
+    Collected p(many);
+    Find w;
+    w.type("disco");
+    const QStringList lines = w.lines();
+    QCOMPARE(lines.size(), 200);
+    QCOMPARE(lines.at(0), QStringLiteral("Banda|Disco 0|1|N|"));
+    QCOMPARE(lines.at(149), QStringLiteral("Banda|Disco 149|150|N|"));
+    QCOMPARE(lines.at(150), QStringLiteral("Banda|Disco 0|1|N|Canção do disco 0"));
+    QCOMPARE(lines.at(199), QStringLiteral("Banda|Disco 0|1|N|Canção do disco 49"));
+    QCOMPARE(w.count(), QStringLiteral("mostrando os primeiros 200 de 250"));
+}
+
+// Changes saved elsewhere show when the user comes back to the window: an artist renamed with
+// the register's cascade, a song deleted, a song added.
+void LocalizarFormTest::listFollowsSavedChanges() {
+    Collected p(kShelf);
+    Find w;
+    w.type("gilberto");
+    QCOMPARE(w.lines(), QStringList({"João Gilberto|Chega de Saudade|1|N|",
+                                     "João Gilberto|Chega de Saudade|1|N|Desafinado"}));
+    activateFrame();
+    QTest::mouseClick(FormPrincipal->BitBtn1, Qt::LeftButton);  // another window, active
+    QVERIFY(RunningProgram::child<TArtistaForm>() != nullptr);
+
+    using namespace catalogue;
+    cascade::rewrite(*DataModule1->CD,
+                     cascade::artistRenamed(index::ititulo, "João Gilberto", "Gilberto Gil"));
+    cascade::rewrite(*DataModule1->Musica,
+                     cascade::artistRenamed(index::imusica, "João Gilberto", "Gilberto Gil"));
+    tables::commitAll();
+    w.comeBack();
+    QCOMPARE(w.lines(), QStringList({"Gilberto Gil|Chega de Saudade|1|N|",
+                                     "Gilberto Gil|Chega de Saudade|1|N|Desafinado"}));
+
+    tables::Table& songs = *DataModule1->Musica;
+    songs.SetIndexName(index::imusica);
+    QVERIFY(songs.FindKey({"Desafinado"}));
+    songs.Delete();
+    tables::commitAll();
+    w.comeBack();
+    QCOMPARE(w.lines(), QStringList({"Gilberto Gil|Chega de Saudade|1|N|"}));
+    QCOMPARE(w.count(), QStringLiteral("1 encontrado"));
+
+    addRecord(&songs, {"artista", "titulo", "musica"},
+              {"Milton Nascimento", "Clube da Esquina", "Para Gilberto"});
+    tables::commitAll();
+    w.comeBack();
+    QCOMPARE(w.lines(), QStringList({"Gilberto Gil|Chega de Saudade|1|N|",
+                                     "Milton Nascimento|Clube da Esquina|4|N|Para Gilberto"}));
+}
+
+// Enter on a line opens the register on its CD; with the register open, a double click moves
+// it; a song without its CD and a CD deleted meanwhile are said so.
+void LocalizarFormTest::opensTheRegisterOnALine() {
+    Collected p(kShelf);
+    Find w;
+    w.type("ao");
+    Find::key(Qt::Key_Down);
+    Find::key(Qt::Key_Down);  // "Caça à Raposa"
+    Find::key(Qt::Key_Return);
+    QVERIFY(waitUntil([] { return RunningProgram::child<TCDForm>() != nullptr; }));
+    auto* cdForm = RunningProgram::child<TCDForm>();
+    QVERIFY(waitUntil([&] { return cdForm->isSetUp(); }));
+    QCOMPARE(currentTitle(), QStringLiteral("Caça à Raposa"));
+    QVERIFY(displaysAtRest());
+    QCOMPARE(FormPrincipal->mdiArea()->activeSubWindow(), cdForm->subWindow());
+
+    // The register open: the song's line goes to the song's CD.
+    w.comeBack();
+    const int coracao = 3;
+    QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {},
+                       w.list()->visualItemRect(w.list()->item(coracao, 0)).center());
+    atRest();
+    QCOMPARE(currentTitle(), QStringLiteral("Clube da Esquina"));
+    QCOMPARE(FormPrincipal->mdiArea()->activeSubWindow(), cdForm->subWindow());
+    QCOMPARE(RunningProgram::children().size(), 2);
+
+    BoxAnswerer boxes;
+    w.comeBack();
+    w.list()->setFocus();
+    w.list()->setCurrentCell(4, 0);  // the song whose CD is not there
+    Find::key(Qt::Key_Return);
+    QCOMPARE(currentTitle(), QStringLiteral("Clube da Esquina"));
+
+    // Deleted while the list still shows it.
+    w.list()->setCurrentCell(0, 0);
+    tables::Table& cds = *DataModule1->CD;
+    cds.SetIndexName(catalogue::index::ititulo);
+    QVERIFY(cds.FindKey({"Chega de Saudade"}));
+    cds.Delete();
+    tables::commitAll();
+    w.list()->setFocus();
+    Find::key(Qt::Key_Return);
+    QCOMPARE(boxes.texts(), QStringList({"O CD desta música não está cadastrado.",
+                                         "Este CD não está mais no cadastro."}));
+}
+
+QTEST_MAIN(LocalizarFormTest)
+#include "tst_localizarform.moc"
