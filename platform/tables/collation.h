@@ -19,7 +19,15 @@ int compareText(const QString& a, const QString& b);
 // indexes built under another version are known to be stale.
 QString collatorVersion();
 
-// Registers the collation on a connection; every connection the engine opens gets it.
+// The SQL function that gives a text's search form with its end mark (see sonorelo_search_text),
+// which the search structure's view and triggers call.
+inline constexpr const char* kSearchFunctionName = "sonorelo_busca";
+
+// A text's search form, without the end mark: letter case and accents ignored ("JOÃO" → "joao").
+QString searchText(const QString& text);
+
+// Registers the collation and the search function on a connection; every connection the engine
+// opens gets them.
 void registerCollation(sqlite3* db);
 
 }  // namespace tables

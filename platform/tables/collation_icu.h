@@ -13,3 +13,12 @@ int sonorelo_collator_compare(void* collator, int lengthA, const void* a, int le
 // always NUL-terminated; an index built under one version may be mis-ordered under another.
 void sonorelo_collator_version(void* collator, char* out, int size);
 }
+
+extern "C" {
+// The search form of a UTF-8 text: letter case folded and accents dropped ("Ação" → "acao",
+// "Ñ" → "n": decomposed, the non-spacing marks removed, then case-folded), control characters
+// removed, and, when `endMark` is set, the end mark U+0001 appended, so that a text's last two
+// characters still begin a trigram. Writes at most `capacity` bytes to `out` (not
+// NUL-terminated) and returns the length the whole result needs; -1 when ICU fails.
+int sonorelo_search_text(const char* utf8, int length, int endMark, char* out, int capacity);
+}

@@ -16,6 +16,7 @@
 #include "logfiles.h"
 #include "platform/files/paths.h"
 #include "platform/files/systemwords.h"
+#include "searchstructure.h"
 #include "tableerror.h"
 
 namespace tables {
@@ -219,10 +220,28 @@ class Inspection {
     bool checkSchema(const Connection& db) {
         QStringList refused;
         bool hasStamp = false;
-        for (const QStringList& object :
-             db.rows(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"))) {
+        const std::vector<QStringList> schema =
+            db.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+        QString table;
+        for (const QStringList& object : schema)
+            if (object.value(0) == QLatin1String("table") &&
+                object.value(1).compare(expected_.tableName, Qt::CaseInsensitive) == 0)
+                table = object.value(1);
+        // The search structure is the program's own when every object of it is exactly as the
+        // program makes it; then its triggers and view are known, and its tables no extras.
+        const bool ownSearch = !table.isEmpty() && search::coveredColumns(table, schema);
+        for (const QStringList& object : schema) {
             const QString& type = object.value(0);
             const QString& name = object.value(1);
+            if (!table.isEmpty() && search::isStructureObject(table, name)) {
+                // What is left of a structure that is not whole is harmless unless it writes:
+                // the start-up rebuild replaces it.
+                if (!ownSearch && type == QLatin1String("trigger"))
+                    refused << QStringLiteral("gatilho %1").arg(name);
+                else if (!ownSearch && type != QLatin1String("index"))
+                    report_.harmlessExtras << name;
+                continue;
+            }
             if (type == QLatin1String("table")) {
                 if (name.compare(expected_.tableName, Qt::CaseInsensitive) == 0)
                     report_.sqlTable = name;

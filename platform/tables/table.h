@@ -165,6 +165,7 @@ class Table : public QObject, public FileUser {
     void bindFields();
     void buildStatements();
     void selectOrder(const QString& indexName);
+    std::optional<IndexInfo> indexOnFile(const QString& name) const;
 
     // Reading.
     // Forgets the rows read ahead: the next step reads afresh, from a small first batch.

@@ -8,6 +8,12 @@ namespace tables {
 
 std::optional<IndexInfo> Table::IndexDefinition(const QString& name) const {
     checkActive();
+    return indexOnFile(name);
+}
+
+// Also while the table is being opened, before it is active: a table closed on an index opens on
+// it again.
+std::optional<IndexInfo> Table::indexOnFile(const QString& name) const {
     const auto& indexes = file_->indexes();
     const auto it = indexes.find(name.toLower());
     if (it == indexes.end()) return std::nullopt;
@@ -23,7 +29,7 @@ void Table::selectOrder(const QString& indexName) {
     std::vector<KeyColumn> keys;
     std::vector<int> keyColumns;
     if (!indexName.isEmpty()) {
-        const std::optional<IndexInfo> index = IndexDefinition(indexName);
+        const std::optional<IndexInfo> index = indexOnFile(indexName);
         if (!index) throw TableError(messages::indexNotFound.arg(indexName));
         const auto& columns = file_->columns();
         for (qsizetype k = 0; k < index->columns.size(); ++k) {

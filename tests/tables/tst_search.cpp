@@ -1,0 +1,228 @@
+#include <sqlite3.h>
+
+#include <QtTest>
+
+#include "platform/tables/collation.h"
+#include "platform/tables/connection.h"
+#include "platform/tables/filecheck.h"
+#include "platform/tables/searchstructure.h"
+#include "platform/tables/tableerror.h"
+#include "support/faultvfs.h"
+#include "tablefixture.h"
+
+// The search structure: the search form of a text, what FindText finds, that the file keeps the
+// structure in step with every kind of write, and that the file check knows it as the program's.
+class Search : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() { faultvfs::install(); }
+    void searchForm_data();
+    void searchForm();
+    void findText_data();
+    void findText();
+    void moreThanTheLimit();
+    void everyWriteKeepsTheStructure();
+    void structureKnownAsTheProgramsOwn();
+    void failedWritesLeaveItConsistent();
+};
+
+namespace {
+const QStringList kFields = {QStringLiteral("Nome"), QStringLiteral("Cidade")};
+
+QStringList names(tables::Table& table, const std::vector<tables::Table::Bookmark>& records) {
+    QStringList found;
+    for (auto record : records) {
+        table.GotoBookmark(record);
+        found << table.FieldByName(QStringLiteral("nome")).AsString();
+    }
+    return found;
+}
+
+// Compared on a connection of its own, with the table closed (it holds the file exclusively)
+// and opened again.
+std::int64_t disagreements(tables::Table& table, const QString& path) {
+    table.Close();
+    std::int64_t count = -1;
+    {
+        tables::Connection db(QFile::encodeName(path), QStringLiteral("Pessoas.db"),
+                              tables::Connection::Mode::ReadOnly);
+        count = tables::search::disagreements(db, QStringLiteral("Pessoas"));
+    }
+    table.Open();
+    return count;
+}
+}  // namespace
+
+void Search::searchForm_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("accents and case") << "JOÃO Coração"
+                                      << "joao coracao";
+    QTest::newRow("cedilla and tilde n") << "Çanção Ñandu"
+                                         << "cancao nandu";
+    QTest::newRow("plain ascii") << "Rock & Roll 2"
+                                 << "rock & roll 2";
+    QTest::newRow("sharp s folds to ss") << "Straße"
+                                         << "strasse";
+    QTest::newRow("controls dropped") << QString(
+                                             "a\x01"
+                                             "b\tc")
+                                      << "abc";
+    QTest::newRow("outside latin kept") << "Ωμέγα 東京"
+                                        << "ωμεγα 東京";
+}
+
+void Search::searchForm() {
+    QFETCH(QString, text);
+    QFETCH(QString, form);
+    QCOMPARE(tables::searchText(text), form);
+}
+
+void Search::findText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    const QStringList joaos = {"João", "JOÃO", "Joãozinho"};
+    QTest::newRow("no accent finds accents") << "joao" << joaos;
+    QTest::newRow("upper case with accent") << "JOÃO" << joaos;
+    QTest::newRow("inside a word") << "ozin" << QStringList{"Joãozinho"};
+    QTest::newRow("the other field") << "coracao" << QStringList{"Ana", "Joãozinho"};
+    QTest::newRow("cedilla as c") << "braganca" << QStringList{"Zé"};
+    QTest::newRow("tilde n as n") << "nandu" << QStringList{"Ñandu"};
+    QTest::newRow("two characters") << "ze" << QStringList{"Zé", "Ñandu"};
+    QTest::newRow("two characters that end a text")
+        << "ao" << QStringList{"João", "JOÃO", "Ana", "Joãozinho"};
+    QTest::newRow("two characters, whole text") << "zé" << QStringList{"Zé", "Ñandu"};
+    QTest::newRow("one character finds nothing") << "j" << QStringList{};
+    QTest::newRow("spaces around are ignored") << "  ana " << QStringList{"Ana"};
+    QTest::newRow("across the two fields is no match") << "anacor" << QStringList{};
+    QTest::newRow("no match") << "xyz" << QStringList{};
+    QTest::newRow("a quote in the text") << "d\"a" << QStringList{"D\"Arc"};
+}
+
+void Search::findText() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    TableFixture fixture;
+    auto table = fixture.open();
+    TableFixture::add(*table, {{"João", "Recife", ""},
+                               {"JOÃO", "Natal", ""},
+                               {"Ana", "Coração", "01/02/90"},
+                               {"Joãozinho", "CORACAO", ""},
+                               {"Zé", "Bragança", ""},
+                               {"Ñandu", "Ze", ""},
+                               {"D\"Arc", "", ""}});
+    table->AddSearch(kFields);
+    const auto matches = table->FindText(text, 200);
+    QCOMPARE(matches.total, int(found.size()));
+    QCOMPARE(names(*table, matches.records), found);
+}
+
+void Search::moreThanTheLimit() {
+    TableFixture fixture;
+    auto table = fixture.open(true, false);
+    table->AddSearch(kFields);
+    for (int i = 0; i < 250; ++i) {
+        table->Append();
+        table->FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Ana %1").arg(i));
+        table->Post();
+    }
+    const auto matches = table->FindText(QStringLiteral("an"), 200);
+    QCOMPARE(matches.total, 250);
+    QCOMPARE(int(matches.records.size()), 200);
+    QCOMPARE(names(*table, {matches.records.front(), matches.records.back()}),
+             (QStringList{"Ana 0", "Ana 199"}));
+}
+
+void Search::everyWriteKeepsTheStructure() {
+    TableFixture fixture;
+    auto table = fixture.open();
+    TableFixture::add(*table, {{"Maria", "Belém", ""}, {"Mário", "Belém", ""}});
+    table->AddSearch(kFields);
+    const auto find = [&](const char* text) {
+        return names(*table, table->FindText(QString::fromUtf8(text), 200).records);
+    };
+    QCOMPARE(find("mari"), (QStringList{"Maria", "Mário"}));
+
+    // One record changed, one added, one deleted, then the bulk paths.
+    table->SetIndexName(QStringLiteral("inome"));
+    QVERIFY(table->FindKey({QStringLiteral("Maria")}));
+    table->Edit();
+    table->FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("Marta"));
+    table->Post();
+    QCOMPARE(find("mari"), QStringList{"Mário"});
+    QCOMPARE(find("mart"), QStringList{"Marta"});
+    TableFixture::add(*table, {{"Mariana", "Óbidos", ""}});
+    QCOMPARE(find("mari"), (QStringList{"Mário", "Mariana"}));
+    QVERIFY(table->FindKey({QStringLiteral("Mário")}));
+    table->Delete();
+    QCOMPARE(find("mari"), QStringList{"Mariana"});
+
+    const auto all = table->FindText(QStringLiteral("be"), 200).records;  // Belém
+    QCOMPARE(int(all.size()), 1);
+    table->SetFieldOfRecords(all, table->FieldByName(QStringLiteral("cidade")),
+                             QStringLiteral("Santarém"));
+    QCOMPARE(find("santarem"), QStringList{"Marta"});
+    table->DeleteRecords(table->FindText(QStringLiteral("obidos"), 200).records);
+    QCOMPARE(find("mariana"), QStringList{});
+    QCOMPARE(disagreements(*table, fixture.path()), 0);
+
+    // The structure is rebuilt as it was: the same answers, still in step.
+    table->AddSearch(kFields);
+    QCOMPARE(find("santarem"), QStringList{"Marta"});
+    QCOMPARE(disagreements(*table, fixture.path()), 0);
+}
+
+void Search::structureKnownAsTheProgramsOwn() {
+    TableFixture fixture;
+    {
+        auto table = fixture.open();
+        QVERIFY(!table->SearchPresent(kFields));
+        QVERIFY_THROWS_EXCEPTION(tables::TableError, table->FindText(QStringLiteral("abc"), 1));
+        table->AddSearch(kFields);
+        QVERIFY(table->SearchPresent(kFields));
+        QVERIFY(!table->SearchPresent({QStringLiteral("Nome")}));
+        table->Close();
+    }
+    const QByteArray path = QFile::encodeName(fixture.path());
+    tables::FileExpectation expected{QStringLiteral("Pessoas"), kFields, TableFixture::fields()};
+    tables::FileReport report =
+        tables::inspectTableFile(path, QStringLiteral("Pessoas.db"), expected);
+    QCOMPARE(report.fault, tables::FileFault::None);
+    QVERIFY2(report.harmlessExtras.isEmpty(), qPrintable(report.harmlessExtras.join(',')));
+
+    // A trigger of the structure changed by hand is not the program's: the file is refused,
+    // naming it, and nothing is written.
+    {
+        tables::Connection db(path, QStringLiteral("Pessoas.db"),
+                              tables::Connection::Mode::ReadWrite);
+        db.execute(QStringLiteral("DROP TRIGGER \"Pessoas_busca_apaga\""));
+        db.execute(
+            QStringLiteral("CREATE TRIGGER \"Pessoas_busca_apaga\" AFTER DELETE ON "
+                           "\"Pessoas\" BEGIN SELECT 1; END"));
+    }
+    report = tables::inspectTableFile(path, QStringLiteral("Pessoas.db"), expected);
+    QCOMPARE(report.fault, tables::FileFault::ForeignObjects);
+    QVERIFY2(report.message.contains(QStringLiteral("Pessoas_busca_apaga")),
+             qPrintable(report.message));
+}
+
+void Search::failedWritesLeaveItConsistent() {
+    TableFixture fixture;
+    auto table = fixture.open();
+    TableFixture::add(*table, {{"Pedro", "Porto", ""}});
+    table->AddSearch(kFields);
+    tables::commitAll();
+    {
+        // The disk fills while the gathered writes commit: all of them are rolled back, the
+        // records and the structure together.
+        faultvfs::FailingWrites full;
+        TableFixture::add(*table, {{"Paula", "Porto Alegre", ""}, {"Paulo", "Pelotas", ""}});
+        QVERIFY_THROWS_EXCEPTION(tables::TableError, tables::commitAll());
+    }
+    QCOMPARE(table->FindText(QStringLiteral("paul"), 10).total, 0);
+    QCOMPARE(table->FindText(QStringLiteral("porto"), 10).total, 1);
+    QCOMPARE(disagreements(*table, fixture.path()), 0);
+}
+
+QTEST_GUILESS_MAIN(Search)
+#include "tst_search.moc"
