@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QTableWidget>
 
+#include "data/catalogue.h"
 #include "find/localizarform.h"
 #include "registers/artistaform.h"
 #include "registers/cascade.h"
@@ -19,6 +20,12 @@ namespace {
 class Find {
   public:
     Find() {
+        // The files' search structure, where the collection was made without it.
+        for (const catalogue::SearchEntry& entry : catalogue::searchEntries()) {
+            tables::Table* table = DataModule1->table(entry.table);
+            if (!table->SearchPresent(entry.fields)) table->AddSearch(entry.fields);
+        }
+        tables::commitAll();
         activateFrame();
         FormPrincipal->Localizar1->trigger();
         form = RunningProgram::child<TLocalizarForm>();
@@ -192,9 +199,8 @@ void LocalizarFormTest::moreThanTheListShows() {
 void LocalizarFormTest::listFollowsSavedChanges() {
     Collected p(kShelf);
     Find w;
-    w.type("gilberto");
-    QCOMPARE(w.lines(), QStringList({"João Gilberto|Chega de Saudade|1|N|",
-                                     "João Gilberto|Chega de Saudade|1|N|Desafinado"}));
+    w.type("gil");
+    QCOMPARE(w.lines(), QStringList({"João Gilberto|Chega de Saudade|1|N|"}));
     activateFrame();
     QTest::mouseClick(FormPrincipal->BitBtn1, Qt::LeftButton);  // another window, active
     QVERIFY(RunningProgram::child<TArtistaForm>() != nullptr);
@@ -206,8 +212,10 @@ void LocalizarFormTest::listFollowsSavedChanges() {
                      cascade::artistRenamed(index::imusica, "João Gilberto", "Gilberto Gil"));
     tables::commitAll();
     w.comeBack();
-    QCOMPARE(w.lines(), QStringList({"Gilberto Gil|Chega de Saudade|1|N|",
-                                     "Gilberto Gil|Chega de Saudade|1|N|Desafinado"}));
+    QCOMPARE(w.lines(), QStringList({"Gilberto Gil|Chega de Saudade|1|N|"}));
+    w.type("desafinado");
+    const QStringList song = {"Gilberto Gil|Chega de Saudade|1|N|Desafinado"};
+    QCOMPARE(w.lines(), song);
 
     tables::Table& songs = *DataModule1->Musica;
     songs.SetIndexName(index::imusica);
@@ -215,15 +223,14 @@ void LocalizarFormTest::listFollowsSavedChanges() {
     songs.Delete();
     tables::commitAll();
     w.comeBack();
-    QCOMPARE(w.lines(), QStringList({"Gilberto Gil|Chega de Saudade|1|N|"}));
-    QCOMPARE(w.count(), QStringLiteral("1 encontrado"));
+    QCOMPARE(w.lines(), QStringList());
+    QCOMPARE(w.count(), QStringLiteral("nenhum CD encontrado"));
 
     addRecord(&songs, {"artista", "titulo", "musica"},
-              {"Milton Nascimento", "Clube da Esquina", "Para Gilberto"});
+              {"Gilberto Gil", "Chega de Saudade", "Desafinado"});
     tables::commitAll();
     w.comeBack();
-    QCOMPARE(w.lines(), QStringList({"Gilberto Gil|Chega de Saudade|1|N|",
-                                     "Milton Nascimento|Clube da Esquina|4|N|Para Gilberto"}));
+    QCOMPARE(w.lines(), song);
 }
 
 // Enter on a line opens the register on its CD; with the register open, a double click moves
@@ -245,8 +252,9 @@ void LocalizarFormTest::opensTheRegisterOnALine() {
     // The register open: the song's line goes to the song's CD.
     w.comeBack();
     const int coracao = 3;
-    QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {},
-                       w.list()->visualItemRect(w.list()->item(coracao, 0)).center());
+    const QPoint line = w.list()->visualItemRect(w.list()->item(coracao, 0)).center();
+    QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, line);
+    QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {}, line);
     atRest();
     QCOMPARE(currentTitle(), QStringLiteral("Clube da Esquina"));
     QCOMPARE(FormPrincipal->mdiArea()->activeSubWindow(), cdForm->subWindow());
@@ -259,16 +267,31 @@ void LocalizarFormTest::opensTheRegisterOnALine() {
     Find::key(Qt::Key_Return);
     QCOMPARE(currentTitle(), QStringLiteral("Clube da Esquina"));
 
-    // Deleted while the list still shows it.
+    // A CD being edited in the register keeps the register where it is.
+    cdForm->findChild<QAbstractButton*>("BitBtn2")->click();  // "Editar"
+    QCOMPARE(DataModule1->CD->State(), tables::TableState::Edit);
+    w.comeBack();
+    w.list()->setFocus();
+    w.list()->setCurrentCell(0, 0);
+    Find::key(Qt::Key_Return);
+    QCOMPARE(currentTitle(), QStringLiteral("Clube da Esquina"));
+    QCOMPARE(FormPrincipal->mdiArea()->activeSubWindow(), cdForm->subWindow());
+    cdForm->findChild<QAbstractButton*>("BitBtn1")->click();  // "Cancela"
+    QCOMPARE(DataModule1->CD->State(), tables::TableState::Browse);
+
+    // Deleted while the list still shows it (the window not activated since).
+    w.comeBack();
+    w.list()->setFocus();
     w.list()->setCurrentCell(0, 0);
     tables::Table& cds = *DataModule1->CD;
     cds.SetIndexName(catalogue::index::ititulo);
     QVERIFY(cds.FindKey({"Chega de Saudade"}));
     cds.Delete();
     tables::commitAll();
-    w.list()->setFocus();
-    Find::key(Qt::Key_Return);
+    QTest::keyClick(w.list(), Qt::Key_Return);
+    QVERIFY(waitUntil([&] { return boxes.texts().size() == 3; }));
     QCOMPARE(boxes.texts(), QStringList({"O CD desta música não está cadastrado.",
+                                         "Grave ou cancele o CD em edição antes de ir a outro.",
                                          "Este CD não está mais no cadastro."}));
 }
 
