@@ -227,6 +227,7 @@ void TFormPrincipal::openCdAt(tables::Table::Bookmark record) {
             Mensagem(QStringLiteral("Grave ou cancele o CD em edição antes de ir a outro."));
             return;
         }
+        form->showCdPage();
     }
     if (form->isSetUp())
         goToRecord();

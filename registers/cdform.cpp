@@ -115,6 +115,8 @@ void TCDForm::FormPaint() {
     emit setUpRun();
 }
 
+void TCDForm::showCdPage() { ui->PageControl1->setCurrentWidget(ui->TabSheet1); }
+
 void TCDForm::PageControl1Change(int index) {
     if (ui->PageControl1->widget(index) == ui->TabSheet2) {
         ui->t_musica->clear();

@@ -25,6 +25,9 @@ class TCDForm : public common::ChildForm {
 
     // Whether the set-up of this opening has run.
     bool isSetUp() const { return setUpRan_; }
+    // Shows the page "CD", whose controls follow the table CD (the page "Músicas" lists the
+    // songs of the CD it was entered on).
+    void showCdPage();
 
   signals:
     // The set-up of an opening has run (after the first paint): the table CD stands on its

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "data/catalogue.h"
@@ -249,7 +250,9 @@ void LocalizarFormTest::opensTheRegisterOnALine() {
     QVERIFY(displaysAtRest());
     QCOMPARE(FormPrincipal->mdiArea()->activeSubWindow(), cdForm->subWindow());
 
-    // The register open: the song's line goes to the song's CD.
+    // The register open, on its songs: the song's line goes to the song's CD, on the page "CD".
+    auto* pages = cdForm->findChild<QTabWidget*>("PageControl1");
+    pages->setCurrentIndex(1);
     w.comeBack();
     const int coracao = 3;
     const QPoint line = w.list()->visualItemRect(w.list()->item(coracao, 0)).center();
@@ -259,6 +262,7 @@ void LocalizarFormTest::opensTheRegisterOnALine() {
     QCOMPARE(currentTitle(), QStringLiteral("Clube da Esquina"));
     QCOMPARE(FormPrincipal->mdiArea()->activeSubWindow(), cdForm->subWindow());
     QCOMPARE(RunningProgram::children().size(), 2);
+    QCOMPARE(pages->currentIndex(), 0);
 
     BoxAnswerer boxes;
     w.comeBack();
