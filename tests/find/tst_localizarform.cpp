@@ -125,7 +125,15 @@ void LocalizarFormTest::design() {
     Find::key(Qt::Key_Down);
     QCOMPARE(focusedName(), QStringLiteral("resultados"));
     QCOMPARE(w.list()->currentRow(), 0);
-    // A second command leaves the one window; closing it gives the command back.
+    // Enter in the text opens the register on the current line.
+    w.text()->setFocus();
+    Find::key(Qt::Key_Return);
+    QVERIFY(waitUntil([] {
+        auto* cdForm = RunningProgram::child<TCDForm>();
+        return cdForm && cdForm->isSetUp();
+    }));
+    QCOMPARE(currentTitle(), QStringLiteral("Chega de Saudade"));
+    // Closing the window gives the command back.
     w.form->subWindow()->close();
     QVERIFY(waitUntil([&] { return w.form.isNull(); }));
     QVERIFY(FormPrincipal->Localizar1->isEnabled());
