@@ -1,8 +1,10 @@
 #include "formprincipal.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 
@@ -10,6 +12,7 @@
 #include "common/childform.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
+#include "common/today.h"
 #include "data/barraform2.h"
 #include "data/catalogue.h"
 #include "data/datamodule.h"
@@ -17,6 +20,8 @@
 #include "find/localizarform.h"
 #include "loans/retiradaform.h"
 #include "loans/retornoform.h"
+#include "overdue/atrasadosform.h"
+#include "overdue/lateloans.h"
 #include "platform/help/helpviewer.h"
 #include "program.h"
 #include "registers/artistaform.h"
@@ -37,6 +42,12 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
     for (QMenu* menu : {Cadastro1, Relatrios1, Janelas1, Opers1, Ferramentas1})
         menu->menuAction()->setObjectName(menu->objectName());
     connectCommands();
+    StatusBar1->addWidget(atrasados);
+    atrasados->installEventFilter(this);
+    // A checkout or a return writes the loans file in a handler; the count follows before the
+    // program waits for the next input.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { updateLateCount(); });
 
     // Restored, the frame keeps its designed size (590 × 414), centred on the screen.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -88,6 +99,8 @@ void TFormPrincipal::bindControls() {
     Localizar1 = ui->Localizar1;
     Atrasados1 = ui->Atrasados1;
     Ajuda1 = ui->Ajuda1;
+    StatusBar1 = ui->StatusBar1;
+    atrasados = ui->atrasados;
 }
 
 void TFormPrincipal::connectCommands() {
@@ -236,21 +249,53 @@ void TFormPrincipal::openCdAt(tables::Table::Bookmark record) {
                 Qt::SingleShotConnection);
 }
 
-void TFormPrincipal::Atrasados1Click() {}
+void TFormPrincipal::Atrasados1Click() { openCommand<TAtrasadosForm>(nullptr, Atrasados1); }
+
+void TFormPrincipal::updateLateCount() {
+    if (!DataModule1 || !DataModule1->Retirada->Active()) return;
+    const std::uint64_t generation = DataModule1->Retirada->FileGeneration();
+    const QDate today = common::today();
+    if (countedGeneration_ == generation && countedOn_ == today) return;
+    countedGeneration_ = generation;
+    countedOn_ = today;
+    int late = 0;
+    try {
+        late = lateloans::lateCount(today);
+    } catch (const std::exception&) {
+        // The status line is only a hint: a loans file that cannot be read is reported by the
+        // windows that use it, not by a box each time the program waits.
+    }
+    if (late == 0)
+        atrasados->clear();
+    else if (late == 1)
+        atrasados->setText(QStringLiteral("1 empréstimo atrasado"));
+    else
+        atrasados->setText(QStringLiteral("%1 empréstimos atrasados").arg(late));
+}
 
 void TFormPrincipal::Ajuda1Click() { help::showContents(this, Program::helpFile()); }
 
 void TFormPrincipal::FormShow() {
+    updateLateCount();
     // The start-up index check: the first index of the catalogue found missing opens the
     // rebuild, which adds all fourteen. A table that could not be opened has been reported
     // already and is left out.
-    for (const catalogue::IndexEntry& index : catalogue::indexEntries()) {
-        tables::Table* table = DataModule1 ? DataModule1->table(index.table) : nullptr;
-        if (!table || !table->Active() || table->IndexPresent(index.name)) continue;
+    const auto openRebuild = [this] {
         auto* form = new Tindexaform;
         form->setCommand(nullptr, Manuteno1);
         common::openChild(area_, form, QSize(Tindexaform::kWidth, Tindexaform::kHeight), false);
-        return;
+    };
+    for (const catalogue::IndexEntry& index : catalogue::indexEntries()) {
+        tables::Table* table = DataModule1 ? DataModule1->table(index.table) : nullptr;
+        if (!table || !table->Active() || table->IndexPresent(index.name)) continue;
+        return openRebuild();
+    }
+    // A search structure missing or not as this version makes it (a file of an older version)
+    // is rebuilt by the same window.
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries()) {
+        tables::Table* table = DataModule1 ? DataModule1->table(search.table) : nullptr;
+        if (!table || !table->Active() || table->SearchPresent(search.fields)) continue;
+        return openRebuild();
     }
 }
 
@@ -266,4 +311,16 @@ void TFormPrincipal::showEvent(QShowEvent* event) {
 void TFormPrincipal::closeEvent(QCloseEvent* event) {
     common::runGuarded([this] { FormClose(); });
     event->accept();
+}
+
+// A click on the status line's count opens Empréstimos atrasados, as its menu item does, unless
+// the window is open already (the item is disabled then).
+bool TFormPrincipal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == atrasados && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        !atrasados->text().isEmpty() && Atrasados1->isEnabled()) {
+        common::runGuarded([this] { Atrasados1Click(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

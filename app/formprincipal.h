@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QAction>
+#include <QDate>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/tables/table.h"
 
@@ -92,12 +97,15 @@ class TFormPrincipal : public QMainWindow {
     QAction* Localizar1;
     QAction* Atrasados1;
     QAction* Ajuda1;
+    QStatusBar* StatusBar1;
+    QLabel* atrasados;  // "N empréstimos atrasados"; a click opens Empréstimos atrasados
 
   protected:
     void FormShow();
     void FormClose();
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void bindControls();
@@ -110,10 +118,15 @@ class TFormPrincipal : public QMainWindow {
     // Shows the CD register on the CD `record`, opening it first if it is closed.
     void openCdAt(tables::Table::Bookmark record);
     void destroyChildren();
+    // Counts the late loans again for the status line when the loans file was written since the
+    // last count, or the day changed; run whenever the event loop is about to wait.
+    void updateLateCount();
 
     std::unique_ptr<Ui::TFormPrincipal> ui;
     QMdiArea* area_;
     bool shown_ = false;
+    std::optional<std::uint64_t> countedGeneration_;
+    QDate countedOn_;
 };
 
 extern TFormPrincipal* FormPrincipal;

@@ -113,6 +113,7 @@ void makeEmptyCollection(const QDir& dir) {
         rawsql::Db db(path);
         for (const catalogue::IndexEntry& index : catalogue::indexEntries())
             if (index.table == table.name) db.exec(collectionfiles::createIndexSql(index));
+        for (const QString& statement : benchrun::searchSql(table.name, false)) db.exec(statement);
     }
 }
 
@@ -236,7 +237,8 @@ void Bench::run() {
             cdWindow();
             break;
         }
-    if (wanted("checkout") || wanted("return") || wanted("search")) loansAndSearch();
+    if (wanted("late loans") || wanted("checkout") || wanted("return") || wanted("search"))
+        loansAndSearch();
     for (const char* name : listingbench::kFigureNames)
         if (wanted(name)) {
             songsListing();

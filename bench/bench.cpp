@@ -418,7 +418,7 @@ void Bench::addIndexes() {
     };
     const auto baseline = [&] {
         benchrun::dropIndexes(baselineDir);
-        return benchrun::createIndexes(baselineDir, false);
+        return benchrun::createIndexes(baselineDir, false, false);
     };
     figures::measure("AddIndex fourteen indexes", options_.indexReps, false, ours, baseline);
     if (benchrun::indexSql(oursDir) != benchrun::indexSql(baselineDir))

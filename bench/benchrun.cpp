@@ -9,6 +9,7 @@
 #include "bench/figures.h"
 #include "bench/rawsqlite.h"
 #include "data/catalogue.h"
+#include "platform/tables/searchstructure.h"
 #include "platform/tables/statement.h"
 
 namespace benchrun {
@@ -94,7 +95,20 @@ std::map<QString, std::unique_ptr<rawsql::Db>> openBaseline(const QDir& dir) {
     return dbs;
 }
 
-double createIndexes(const QDir& dir, bool dropFirst) {
+std::vector<QString> searchSql(const QString& table, bool dropFirst) {
+    std::vector<QString> sql;
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries()) {
+        if (search.table != table) continue;
+        if (dropFirst)
+            for (const QString& drop : tables::search::dropStatements(table)) sql.push_back(drop);
+        for (const QString& create : tables::search::createStatements(table, search.fields))
+            sql.push_back(create);
+        sql.push_back(tables::search::rebuildStatement(table));
+    }
+    return sql;
+}
+
+double createIndexes(const QDir& dir, bool dropFirst, bool withSearch) {
     auto dbs = openBaseline(dir);
     std::vector<QString> sql;
     for (const catalogue::IndexEntry& index : catalogue::indexEntries())
@@ -112,6 +126,10 @@ double createIndexes(const QDir& dir, bool dropFirst) {
             db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + tables::quotedIdentifier(index.name));
         db.exec(sql[i]);
     }
+    if (withSearch)
+        for (const catalogue::SearchEntry& search : catalogue::searchEntries())
+            for (const QString& statement : searchSql(search.table, dropFirst))
+                dbs.at(search.table)->exec(statement);
     for (auto& [table, db] : dbs)
         if (begun[table]) db->exec("COMMIT");
     return figures::msSince(start);
@@ -125,6 +143,7 @@ void dropIndexes(const QDir& dir) {
             if (index.table == table.name)
                 db.exec(QStringLiteral("DROP INDEX IF EXISTS ") +
                         tables::quotedIdentifier(index.name));
+        for (const QString& drop : tables::search::dropStatements(table.name)) db.exec(drop);
     }
 }
 

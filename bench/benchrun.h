@@ -57,10 +57,17 @@ std::map<QString, std::unique_ptr<rawsql::Db>> openBaseline(const QDir& dir);
 // Raw SQLite making the fourteen indexes in `dir`, one transaction per file begun at its first
 // index, each index dropped first with `dropFirst`; answers the milliseconds from the first
 // statement to the last commit.
-double createIndexes(const QDir& dir, bool dropFirst);
+// With `withSearch`, each file's search structure too, after its indexes, as the program's rebuild
+// makes it.
+double createIndexes(const QDir& dir, bool dropFirst, bool withSearch = true);
 
-// Drops the fourteen indexes of the files in `dir`, committed.
+// Drops the fourteen indexes and the search structures of the files in `dir`, committed: a
+// collection as an older version left it.
 void dropIndexes(const QDir& dir);
+
+// The statements that make a table's search structure, from the records (none for a table
+// without one), each object dropped first with `dropFirst`.
+std::vector<QString> searchSql(const QString& table, bool dropFirst);
 
 // The CREATE INDEX statements of a folder's files, index by index.
 std::map<QString, QString> indexSql(const QDir& dir);

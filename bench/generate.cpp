@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/benchrun.h"
 #include "bench/collectionfiles.h"
 #include "bench/names.h"
 #include "bench/rawsqlite.h"
@@ -336,6 +337,22 @@ int generate(const QDir& dir, double scale) {
         indexSeconds[index.table] += secondsSince(begun);
     }
     const double indexTime = secondsSince(indexStart);
+
+    // The search structures, as the program's rebuild makes them, and what they take on disk.
+    const Clock::time_point searchStart = Clock::now();
+    std::map<QString, double> searchMb;
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries()) {
+        rawsql::Db& db = *dbs.at(catalogue::tableEntry(search.table).name);
+        db.exec("BEGIN IMMEDIATE");
+        for (const QString& statement : benchrun::searchSql(search.table, false))
+            db.exec(statement);
+        db.exec("COMMIT");
+        rawsql::Stmt size(db, QStringLiteral("SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE "
+                                             "name LIKE '%1\\_busca%' ESCAPE '\\'")
+                                  .arg(search.table));
+        if (size.step()) searchMb[search.table] = double(size.integer(0)) / 1e6;
+    }
+    const double searchTime = secondsSince(searchStart);
     dbs.clear();  // closing checkpoints the write-ahead logs into the files
 
     // What was written.
@@ -361,6 +378,15 @@ int generate(const QDir& dir, double scale) {
         firstTable = false;
     }
     std::printf(")\n");
+    std::printf("search       %9zu built in %6.2f s (", catalogue::searchEntries().size(),
+                searchTime);
+    firstTable = true;
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries()) {
+        std::printf("%s%s %.1f MB", firstTable ? "" : ", ", qPrintable(search.table),
+                    searchMb[search.table]);
+        firstTable = false;
+    }
+    std::printf(" on disk)\n");
     std::printf(
         "collection   %d artists (%d differing from another only in letter case), "
         "%d CDs (busiest artist %d), %d songs (%.2f a CD), %d loans\n",

@@ -14,6 +14,7 @@
 #include "loans/retiradaform.h"
 #include "loans/retornoform.h"
 #include "loans/titlelist.h"
+#include "overdue/atrasadosform.h"
 #include "search/pesquisaform.h"
 
 namespace loanwindowsbench {
@@ -103,6 +104,9 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
     const auto checkout = [&] {
         return window.ensure<TRetiradaForm>(FormPrincipal->Retirada1, painted);
     };
+    const auto late = [&] {
+        return window.ensure<TAtrasadosForm>(FormPrincipal->Atrasados1, painted);
+    };
     const auto search = [&] {
         return window.ensure<TPesquisaform>(FormPrincipal->Pesquisa1, painted);
     };
@@ -129,6 +133,12 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
         retirada, "SELECT rowid, * FROM Retirada ORDER BY Artista COLLATE PTBR, rowid LIMIT 1");
     rawsql::Stmt firstArtist(
         artista, "SELECT Artista FROM Artista ORDER BY Artista COLLATE PTBR, rowid LIMIT 1");
+    // The late loans: those due up to a week from today, in return-date order, every field read.
+    rawsql::Stmt dueLoans(retirada,
+                          "SELECT Data_Retirada, Responsavel, Telefone, Data_Entrega, Titulo, "
+                          "Artista FROM Retirada WHERE Data_Entrega <= ?1 "
+                          "ORDER BY Data_Entrega COLLATE PTBR, rowid");
+    const std::string lastDue = QDate::currentDate().addDays(7).toString(Qt::ISODate).toStdString();
     rawsql::Stmt available(cd,
                            "SELECT Titulo FROM CD WHERE Artista = ?1 COLLATE PTBR AND Artista = ?1 "
                            "AND Retirada = 'N' ORDER BY Titulo COLLATE PTBR, rowid");
@@ -208,6 +218,28 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
     const char* const kSearchSong = "search by song, a song on a few hundred CDs";
 
     const Figure table[] = {
+        {"late loans: open it, painted",
+         100,
+         {},
+         true,
+         {},
+         [&] { return window.open<TAtrasadosForm>(FormPrincipal->Atrasados1, painted); },
+         [&] {
+             return timeMs([&] {
+                 dueLoans.bind(1, lastDue);
+                 QStringList rows;
+                 while (dueLoans.step()) {
+                     QString row;
+                     for (int column = 0; column < 6; ++column) row += textOf(dueLoans, column);
+                     rows << row;
+                 }
+                 dueLoans.reset();
+             });
+         },
+         [&] {
+             note(QStringLiteral("late loans: %1 lines")
+                      .arg(late()->findChild<QTableWidget*>(QStringLiteral("lista"))->rowCount()));
+         }},
         {"checkout: open it, painted",
          100,
          {},

@@ -29,6 +29,7 @@
 #include "data/catalogue.h"
 #include "platform/tables/collation.h"
 #include "platform/tables/connection.h"
+#include "platform/tables/searchstructure.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
 #include "soakjournal.h"
@@ -73,6 +74,20 @@ std::optional<FileContents> readFile(const QDir& dir, const catalogue::TableEntr
             if (integrity.columnString(0) != QLatin1String("ok")) {
                 report(
                     QStringLiteral("%1: integrity check: %2").arg(path, integrity.columnString(0)));
+                return std::nullopt;
+            }
+        }
+
+        // The search structure, where it is there (a kill before its first commit leaves none,
+        // which the program's start-up rebuilds), says exactly what the records say.
+        for (const catalogue::SearchEntry& search : catalogue::searchEntries()) {
+            if (search.table != table.name) continue;
+            const std::int64_t differ = tables::search::disagreements(db, table.name);
+            if (differ > 0) {
+                report(QStringLiteral("%1: the search structure disagrees with the records in %2 "
+                                      "entries")
+                           .arg(path)
+                           .arg(differ));
                 return std::nullopt;
             }
         }

@@ -221,6 +221,8 @@ void Soak::start() {
 
     begin(QStringLiteral("create the fourteen indexes"), {});
     for (const catalogue::IndexEntry& index : catalogue::indexEntries()) module_.addIndex(index);
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries())
+        module_.addSearch(search);
     // The next action waits for the loop to be about to block: the engine commits at that
     // moment (and from a zero timer set by the first write of each transaction), and the
     // commit line is written from a timer started then, after every slot of the signal ran.

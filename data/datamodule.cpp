@@ -65,6 +65,14 @@ void TDataModule1::addIndex(const catalogue::IndexEntry& index) {
     table(index.table)->AddIndex(index.name, index.fields, tables::IndexOption::CaseInsensitive);
 }
 
+void TDataModule1::addSearch(const catalogue::SearchEntry& search) {
+    table(search.table)->AddSearch(search.fields);
+}
+
+bool TDataModule1::searchPresent(const catalogue::SearchEntry& search) const {
+    return table(search.table)->SearchPresent(search.fields);
+}
+
 std::optional<catalogue::IndexEntry> TDataModule1::firstMissingIndex() const {
     for (const catalogue::IndexEntry& index : catalogue::indexEntries())
         if (!table(index.table)->IndexPresent(index.name)) return index;

@@ -24,6 +24,9 @@ class TDataModule1 : public QObject {
 
     // Creates one of the fourteen indexes of the catalogue on its open table.
     void addIndex(const catalogue::IndexEntry& index);
+    // Builds the search structure of one table of the catalogue anew, on its open table.
+    void addSearch(const catalogue::SearchEntry& search);
+    bool searchPresent(const catalogue::SearchEntry& search) const;
     // The first index of the catalogue, in rebuild order, that is not present; none when all
     // fourteen are. Raises for a table that is closed.
     std::optional<catalogue::IndexEntry> firstMissingIndex() const;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "platform/tables/collation.h"
+#include "platform/tables/searchstructure.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
 
@@ -71,8 +72,14 @@ void copyRecords(const tables::Connection& db, const QString& from, const QStrin
 
 void replaceContent(const tables::Connection& db, const QString& from, const QString& to,
                     const catalogue::TableEntry& table) {
+    // The search structure is not copied: it is made anew over the restored records, as this
+    // version makes it, after the indexes.
+    for (const QString& drop : tables::search::dropStatements(table.name, to)) db.execute(drop);
+    const auto own = [&](const Object& object) {
+        return tables::search::isStructureObject(table.name, object.name);
+    };
     for (const Object& object : objectsOf(db, to))
-        if (object.type == QLatin1String("table"))
+        if (object.type == QLatin1String("table") && !own(object))
             db.execute(
                 QStringLiteral("DROP TABLE %1.%2")
                     .arg(tables::quotedIdentifier(to), tables::quotedIdentifier(object.name)));
@@ -80,7 +87,7 @@ void replaceContent(const tables::Connection& db, const QString& from, const QSt
     // The tables, their records, then the indexes: an index built once over all the records is
     // quicker than one kept up record by record.
     for (const Object& object : objects) {
-        if (object.type != QLatin1String("table")) continue;
+        if (object.type != QLatin1String("table") || own(object)) continue;
         // A backup from before a field was widened comes back with the field's present width.
         const QString widened =
             object.name.compare(table.name, Qt::CaseInsensitive) == 0
@@ -91,6 +98,13 @@ void replaceContent(const tables::Connection& db, const QString& from, const QSt
     }
     for (const Object& object : objects)
         if (object.type == QLatin1String("index")) db.execute(inSchema(object.sql, to));
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries()) {
+        if (search.table.compare(table.name, Qt::CaseInsensitive) != 0) continue;
+        for (const QString& create :
+             tables::search::createStatements(table.name, search.fields, to))
+            db.execute(create);
+        db.execute(tables::search::rebuildStatement(table.name, to));
+    }
     // The indexes were built now, with this installation's collator.
     tables::Statement stamped = db.prepare(
         QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type = 'table' AND name = ?1")

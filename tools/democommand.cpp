@@ -78,11 +78,14 @@ void write(const std::vector<TableFile>& files, const democollection::Records& r
     writer.commit();
 }
 
-// The indexes as the program's index rebuild makes them, through the same table engine.
+// The indexes and search structures as the program's index rebuild makes them, through the same
+// table engine.
 void addIndexes() {
     TDataModule1 module;
     module.DataModuleCreate();
     for (const catalogue::IndexEntry& index : catalogue::indexEntries()) module.addIndex(index);
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries())
+        module.addSearch(search);
     tables::commitAll();
 }
 

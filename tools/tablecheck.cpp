@@ -9,6 +9,7 @@
 #include "platform/tables/connection.h"
 #include "platform/tables/filecheck.h"
 #include "platform/tables/logfiles.h"
+#include "platform/tables/searchstructure.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
 #include "rulescheck.h"
@@ -133,6 +134,7 @@ class FileCheck {
                                            tables::quotedIdentifier(sqlTable_));
         });
         attempt([&] { result_.indexStates = checkIndexes(); });
+        attempt([&] { result_.searchState = checkSearch(); });
         return result_;
     }
 
@@ -296,6 +298,7 @@ class FileCheck {
                                  "ORDER BY rowid"));
         for (const QStringList& object : objects) {
             const QString& name = object.value(1);
+            if (tables::search::isStructureObject(sqlTable_, name)) continue;  // checkSearch's
             if (object.value(0) == QLatin1String("table")) {
                 if (name != sqlTable_ && name != QLatin1String(tables::kStampTable))
                     problem(QStringLiteral("a tabela %1 não é deste programa").arg(name));
@@ -350,6 +353,32 @@ class FileCheck {
         return states;
     }
 
+    // The search structure, where the catalogue gives the table one: present over the catalogue's
+    // fields, and saying exactly what the records say (see search::disagreements).
+    QString checkSearch() {
+        const catalogue::SearchEntry* entry = nullptr;
+        for (const catalogue::SearchEntry& e : catalogue::searchEntries())
+            if (e.table.compare(table_.name, Qt::CaseInsensitive) == 0) entry = &e;
+        if (!entry) return {};
+        const std::optional<QStringList> covered = tables::search::coveredColumns(db_, sqlTable_);
+        if (!covered) return QStringLiteral("ausente");
+        if (covered->join(QLatin1Char(';'))
+                .compare(entry->fields.join(QLatin1Char(';')), Qt::CaseInsensitive) != 0) {
+            problem(QStringLiteral("a busca cobre %1, deveria cobrir %2")
+                        .arg(covered->join(QStringLiteral(", ")),
+                             entry->fields.join(QStringLiteral(", "))));
+            return QStringLiteral("ERRADA");
+        }
+        const std::int64_t differ = tables::search::disagreements(db_, sqlTable_);
+        if (differ != 0) {
+            problem(QStringLiteral("a busca não confere com os registros (%1 entradas diferem); "
+                                   "a Manutenção a refaz")
+                        .arg(differ));
+            return QStringLiteral("ERRADA");
+        }
+        return QStringLiteral("presente");
+    }
+
     const catalogue::TableEntry& table_;
     QByteArray path_;
     QString label_;
@@ -369,6 +398,7 @@ QString TableCheck::summary(const QString& label) const {
                  : QStringLiteral("registros não contados"));
     if (!indexStates.isEmpty())
         line += QStringLiteral("; índices: ") + indexStates.join(QStringLiteral(", "));
+    if (!searchState.isEmpty()) line += QStringLiteral("; busca ") + searchState;
     return line;
 }
 

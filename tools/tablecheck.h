@@ -19,6 +19,9 @@ struct TableCheck {
     QStringList notices;
     std::optional<qint64> records;
     QStringList indexStates;
+    // The search structure of a table that has one: "presente", "ausente" (the program builds
+    // it) or "ERRADA"; empty for the others.
+    QString searchState;
 
     // The summary line: "CD.db: 250 registros; índices: iartista presente, …".
     QString summary(const QString& label) const;

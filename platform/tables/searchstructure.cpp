@@ -34,7 +34,9 @@ QString quotedList(const QStringList& columns, const QString& prefix = {}) {
 
 QString indexName(const QString& table) { return table + QStringLiteral("_busca"); }
 
-QStringList createStatements(const QString& table, const QStringList& columns) {
+QStringList createStatements(const QString& table, const QStringList& columns,
+                             const QString& schema) {
+    const QString in = schema.isEmpty() ? QString() : q(schema) + QLatin1Char('.');
     const QString index = q(indexName(table));
     const QString insertNew =
         QStringLiteral("INSERT INTO %1(rowid, %2) VALUES (new.rowid, %3);")
@@ -47,32 +49,34 @@ QStringList createStatements(const QString& table, const QStringList& columns) {
         changed << QStringLiteral("old.%1 IS NOT new.%1").arg(q(column));
     return {
         QStringLiteral("CREATE VIEW %1(id, %2) AS SELECT rowid, %3 FROM %4")
-            .arg(q(viewName(table)), quotedList(columns), searchForms(columns, {}), q(table)),
+            .arg(in + q(viewName(table)), quotedList(columns), searchForms(columns, {}), q(table)),
         QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content=%3, content_rowid=id, "
                        "tokenize='trigram case_sensitive 1', columnsize=0)")
-            .arg(index, quotedList(columns), q(viewName(table))),
+            .arg(in + index, quotedList(columns), q(viewName(table))),
         QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN %3 END")
-            .arg(q(triggerName(table, "inclui")), q(table), insertNew),
+            .arg(in + q(triggerName(table, "inclui")), q(table), insertNew),
         QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 END")
-            .arg(q(triggerName(table, "apaga")), q(table), deleteOld),
+            .arg(in + q(triggerName(table, "apaga")), q(table), deleteOld),
         QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE ON %2 WHEN %3 BEGIN %4 %5 END")
-            .arg(q(triggerName(table, "altera")), q(table), changed.join(QStringLiteral(" OR ")),
-                 deleteOld, insertNew),
+            .arg(in + q(triggerName(table, "altera")), q(table),
+                 changed.join(QStringLiteral(" OR ")), deleteOld, insertNew),
     };
 }
 
-QStringList dropStatements(const QString& table) {
+QStringList dropStatements(const QString& table, const QString& schema) {
+    const QString in = schema.isEmpty() ? QString() : q(schema) + QLatin1Char('.');
     return {
-        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q(triggerName(table, "inclui"))),
-        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q(triggerName(table, "apaga"))),
-        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(q(triggerName(table, "altera"))),
-        QStringLiteral("DROP TABLE IF EXISTS %1").arg(q(indexName(table))),
-        QStringLiteral("DROP VIEW IF EXISTS %1").arg(q(viewName(table))),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1%2").arg(in, q(triggerName(table, "inclui"))),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1%2").arg(in, q(triggerName(table, "apaga"))),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1%2").arg(in, q(triggerName(table, "altera"))),
+        QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(in, q(indexName(table))),
+        QStringLiteral("DROP VIEW IF EXISTS %1%2").arg(in, q(viewName(table))),
     };
 }
 
-QString rebuildStatement(const QString& table) {
-    return QStringLiteral("INSERT INTO %1(%1) VALUES ('rebuild')").arg(q(indexName(table)));
+QString rebuildStatement(const QString& table, const QString& schema) {
+    const QString in = schema.isEmpty() ? QString() : q(schema) + QLatin1Char('.');
+    return QStringLiteral("INSERT INTO %1%2(%2) VALUES ('rebuild')").arg(in, q(indexName(table)));
 }
 
 bool isStructureObject(const QString& table, const QString& name) {

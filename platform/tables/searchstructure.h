@@ -24,12 +24,15 @@ namespace search {
 
 QString indexName(const QString& table);
 
-// Each object's CREATE statement, in the order they are made.
-QStringList createStatements(const QString& table, const QStringList& columns);
-// Drops every object of the structure that is there.
-QStringList dropStatements(const QString& table);
+// Each object's CREATE statement, in the order they are made, in the schema named (an attached
+// file; SQLite keeps the statement without it) or in the file itself.
+QStringList createStatements(const QString& table, const QStringList& columns,
+                             const QString& schema = {});
+// Drops every object of the structure that is there, in the schema named (an attached file) or
+// in the file itself.
+QStringList dropStatements(const QString& table, const QString& schema = {});
 // The statement that fills the index from the records.
-QString rebuildStatement(const QString& table);
+QString rebuildStatement(const QString& table, const QString& schema = {});
 
 // Whether `name` is an object of the search structure of `table` (the view, the index, FTS5's own
 // tables, the triggers).

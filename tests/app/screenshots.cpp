@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -79,7 +80,7 @@ void closeChildren() {
 }
 
 // The checkout with an artist picked, a title chosen and the entries typed; the return window on
-// a loan; the search by artist and by song.
+// a loan; the search by artist and by song; the late loans, one late and one due in a few days.
 void takeLoanAndSearchShots(const QString& out) {
     const QStringList cdFields = {"artista", "titulo", "numero", "aquisicao", "estilo", "retirada"};
     addRecord(DataModule1->CD, cdFields,
@@ -147,6 +148,15 @@ void takeLoanAndSearchShots(const QString& out) {
         save(FormPrincipal, out + QStringLiteral("/pesquisa-musica.png"));
     }
     closeChildren();
+
+    openWindows([] { FormPrincipal->Atrasados1->trigger(); });
+    // The status line counts when the program's loop waits for input, which a loop driven by
+    // processEvents() never does: one turn of a loop that may wait.
+    QEventLoop wait;
+    QTimer::singleShot(0, &wait, &QEventLoop::quit);
+    wait.exec();
+    save(FormPrincipal, out + QStringLiteral("/atrasadosform.png"));
+    closeChildren();
 }
 
 // Six windows tiled one above another, where each scrolls its form, then cascaded: each back
@@ -211,6 +221,9 @@ int main(int argc, char** argv) {
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString helpFile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     QDir().mkpath(out);
+    // The loans' dates below are late or due counted from this day, whatever day the shots are
+    // taken.
+    qputenv("SONORELO_HOJE", "2026-12-13");
     CollectionFolder folder;
     QFile::copy(helpFile, QStringLiteral("sonor95.hlp"));
 

@@ -21,12 +21,6 @@ namespace {
 class Find {
   public:
     Find() {
-        // The files' search structure, where the collection was made without it.
-        for (const catalogue::SearchEntry& entry : catalogue::searchEntries()) {
-            tables::Table* table = DataModule1->table(entry.table);
-            if (!table->SearchPresent(entry.fields)) table->AddSearch(entry.fields);
-        }
-        tables::commitAll();
         activateFrame();
         FormPrincipal->Localizar1->trigger();
         form = RunningProgram::child<TLocalizarForm>();

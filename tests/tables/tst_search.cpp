@@ -24,6 +24,7 @@ class Search : public QObject {
     void everyWriteKeepsTheStructure();
     void structureKnownAsTheProgramsOwn();
     void failedWritesLeaveItConsistent();
+    void aRecordChangedPastTheStructureIsSeen();
 };
 
 namespace {
@@ -222,6 +223,26 @@ void Search::failedWritesLeaveItConsistent() {
     QCOMPARE(table->FindText(QStringLiteral("paul"), 10).total, 0);
     QCOMPARE(table->FindText(QStringLiteral("porto"), 10).total, 1);
     QCOMPARE(disagreements(*table, fixture.path()), 0);
+}
+
+void Search::aRecordChangedPastTheStructureIsSeen() {
+    TableFixture fixture;
+    {
+        auto table = fixture.open();
+        TableFixture::add(*table, {{"Lia", "Lages", ""}, {"Rui", "Rio", ""}});
+        table->AddSearch(kFields);
+        table->Close();
+    }
+    // Writes that go around the triggers, as a hand-made change in another tool could.
+    tables::Connection db(QFile::encodeName(fixture.path()), QStringLiteral("Pessoas.db"),
+                          tables::Connection::Mode::ReadWrite);
+    QCOMPARE(tables::search::disagreements(db, QStringLiteral("Pessoas")), 0);
+    for (const QString& drop : tables::search::dropStatements(QStringLiteral("Pessoas")).mid(0, 3))
+        db.execute(drop);
+    db.execute(QStringLiteral("UPDATE \"Pessoas\" SET \"Cidade\" = 'Lajes' WHERE rowid = 1"));
+    const QStringList create = tables::search::createStatements(QStringLiteral("Pessoas"), kFields);
+    for (const QString& trigger : create.mid(2)) db.execute(trigger);
+    QVERIFY(tables::search::disagreements(db, QStringLiteral("Pessoas")) > 0);
 }
 
 QTEST_GUILESS_MAIN(Search)

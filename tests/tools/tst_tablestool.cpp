@@ -190,6 +190,8 @@ class TestTablesTool : public QObject {
         for (const catalogue::IndexEntry& index : catalogue::indexEntries())
             module.table(index.table)
                 ->AddIndex(index.name, index.fields, tables::IndexOption::CaseInsensitive);
+        for (const catalogue::SearchEntry& search : catalogue::searchEntries())
+            module.addSearch(search);
         for (const char* name : {"b", "É", "e", "a", "f"}) {
             module.Artista->Append();
             module.ArtistaArtista->SetAsString(QString::fromUtf8(name));
@@ -253,8 +255,11 @@ void TestTablesTool::createThenCheckFreshFolder() {
     for (const catalogue::IndexEntry& index : catalogue::indexEntries())
         QVERIFY2(checked.out.contains(index.name + QStringLiteral(" ausente")),
                  qPrintable(index.name));
+    // Nor a search structure: the program's first start builds both.
+    QCOMPARE(checked.out.count(QLatin1String("; busca ausente")),
+             qsizetype(catalogue::searchEntries().size()));
     QCOMPARE(checked.out.count(QLatin1String(" ausente")),
-             qsizetype(catalogue::indexEntries().size()));
+             qsizetype(catalogue::indexEntries().size() + catalogue::searchEntries().size()));
 }
 
 void TestTablesTool::checkFindsFilesInAnyLetterCase() {
@@ -722,13 +727,14 @@ void TestTablesTool::checkAcceptsTheProgramsIndexes() {
     QVERIFY2(checked.exitCode == 0, qPrintable(report(checked)));
     QVERIFY2(!checked.out.contains(QLatin1String("ausente")), qPrintable(report(checked)));
     QCOMPARE(checked.out.count(QLatin1String(" presente")),
-             qsizetype(catalogue::indexEntries().size()));
+             qsizetype(catalogue::indexEntries().size() + catalogue::searchEntries().size()));
     QVERIFY2(checked.out.contains(
                  QStringLiteral("Artista.DB: 5 registros; índices: iartista presente\n")),
              qPrintable(report(checked)));
     QVERIFY2(checked.out.contains(
                  QStringLiteral("CD.db: 1 registro; índices: iartista presente, "
-                                "iartista_titulo presente, ititulo presente, inumero presente\n")),
+                                "iartista_titulo presente, ititulo presente, inumero presente; "
+                                "busca presente\n")),
              qPrintable(report(checked)));
 }
 

@@ -1,0 +1,361 @@
+// The late and soon-due loans: the lines read from the loans file with a fixed today, the
+// reminder's text and link, the window opened from the frame, and the frame's status line
+// following checkouts and returns.
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "common/today.h"
+#include "loans/retornoform.h"
+#include "overdue/atrasadosform.h"
+#include "overdue/lateloans.h"
+#include "platform/tables/shortdate.h"
+#include "support/childwindow.h"
+
+using namespace window;
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+
+// A date `days` from today as the program's date fields take it.
+QString day(int days) { return tables::ShortDateFormat::program().format(kToday.addDays(days)); }
+
+// A loan: artista, titulo, data_retirada, responsavel, telefone, data_entrega.
+QStringList loan(const QString& title, const QString& person, const QString& telephone,
+                 const QString& due) {
+    return {QStringLiteral("Gal"), title, day(-20), person, telephone, due};
+}
+
+// The program's loop waits for input between the user's actions; the status line is counted
+// then. One turn of a loop that may wait, as the program's own does.
+void waitForInput() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString statusLine() {
+    waitForInput();
+    return FormPrincipal->atrasados->text();
+}
+
+// The links the desktop was asked to open.
+class Desktop : public QObject {
+    Q_OBJECT
+  public:
+    Desktop() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~Desktop() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// "Empréstimos atrasados", opened by its menu item.
+class Late {
+  public:
+    Late() {
+        activateFrame();
+        FormPrincipal->Atrasados1->trigger();
+        form = RunningProgram::child<TAtrasadosForm>();
+        if (!form) qFatal("the window did not open");
+        if (!loopCameRound()) qWarning("the window's set-up was not handled");
+    }
+    template <class T = QWidget>
+    T* get(const char* name) const {
+        T* control = form->template findChild<T*>(QLatin1String(name));
+        if (!control) qFatal("the window has no %s", name);
+        return control;
+    }
+    QTableWidget* list() const { return get<QTableWidget>("lista"); }
+    QAbstractButton* button(const char* name) const { return get<QAbstractButton>(name); }
+    // Every line, its cells joined by "|".
+    QStringList lines() const {
+        QStringList all;
+        for (int row = 0; row < list()->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < list()->columnCount(); ++column)
+                cells << list()->item(row, column)->text();
+            all << cells.join(QLatin1Char('|'));
+        }
+        return all;
+    }
+    void select(int row) const {
+        activateFrame();
+        const QRect cell = list()->visualRect(list()->model()->index(row, 1));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void click(const char* name) const {
+        activateFrame();
+        QTest::mouseClick(button(name), Qt::LeftButton);
+    }
+    bool close() {
+        QPointer<TAtrasadosForm> closing = form;
+        form->subWindow()->close();
+        return waitUntil([&] { return closing.isNull(); }, 2000);
+    }
+    QPointer<TAtrasadosForm> form;
+};
+
+const Collection kLoans = {
+    {"Gal"},
+    {},
+    {},
+    {loan("Ontem", "Ana", "(11) 98765-4321", day(-1)), loan("Hoje", "Bia", "", day(0)),
+     loan("Em sete dias", "Caio", "21 3456-7890", day(7)),
+     loan("Em oito dias", "Davi", "1", day(8)), loan("Sem data", "Eva", "11 1111-1111", ""),
+     loan("Há dez dias", "Fábio", "sem telefone", day(-10)),
+     loan("Também ontem", "Gil", "5511912345678", day(-1))}};
+
+}  // namespace
+
+class AtrasadosFormTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void todayFromTheEnvironment_data();
+    void todayFromTheEnvironment();
+    void lines();
+    void reminderLink_data();
+    void reminderLink();
+    void window();
+    void remindAndCopy();
+    void readAgainWhenActivatedAfterAChange();
+    void statusLineFollowsCheckoutsAndReturns();
+    void statusLineClickOpensTheWindow();
+};
+
+void AtrasadosFormTest::initTestCase() {
+    qputenv("SONORELO_HOJE", kToday.toString(Qt::ISODate).toLatin1());
+}
+
+void AtrasadosFormTest::todayFromTheEnvironment_data() {
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QDate>("today");
+    QTest::newRow("a date") << QByteArray("2026-03-10") << kToday;
+    QTest::newRow("blanks around") << QByteArray(" 2026-03-10 ") << kToday;
+    QTest::newRow("no such day") << QByteArray("2026-02-30") << QDate::currentDate();
+    QTest::newRow("short form") << QByteArray("2026-3-10") << QDate::currentDate();
+    QTest::newRow("day first") << QByteArray("10/03/2026") << QDate::currentDate();
+    QTest::newRow("empty") << QByteArray() << QDate::currentDate();
+}
+
+void AtrasadosFormTest::todayFromTheEnvironment() {
+    QFETCH(QByteArray, given);
+    QFETCH(QDate, today);
+    qputenv("SONORELO_HOJE", given);
+    const QDate read = common::today();
+    initTestCase();
+    QCOMPARE(read, today);
+}
+
+// Late first (the most late on top; due the same day, in the order they were lent), then due
+// from today to seven days on; none due later or without a date.
+void AtrasadosFormTest::lines() {
+    Collected p(kLoans);
+    QStringList found;
+    for (const lateloans::Loan& loan : lateloans::lines(kToday))
+        found << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                     .arg(loan.days)
+                     .arg(loan.title, loan.person, loan.telephone, loan.due.toString(Qt::ISODate),
+                          loan.lent.toString(Qt::ISODate));
+    const QString lent = kToday.addDays(-20).toString(Qt::ISODate);
+    const auto due = [](int days) { return kToday.addDays(days).toString(Qt::ISODate); };
+    QCOMPARE(found, QStringList({
+                        "10|Há dez dias|Fábio|sem telefone|" + due(-10) + "|" + lent,
+                        "1|Ontem|Ana|(11) 98765-4321|" + due(-1) + "|" + lent,
+                        "1|Também ontem|Gil|5511912345678|" + due(-1) + "|" + lent,
+                        "0|Hoje|Bia||" + due(0) + "|" + lent,
+                        "-7|Em sete dias|Caio|21 3456-7890|" + due(7) + "|" + lent,
+                    }));
+    QCOMPARE(lateloans::lateCount(kToday), 3);
+    QCOMPARE(lateloans::lateCount(kToday.addDays(-1)), 1);
+    QCOMPARE(lateloans::lateCount(kToday.addDays(9)), 6);
+    // Read beside the data module's table, which stays where it was.
+    QCOMPARE(DataModule1->Retirada->IndexName(), QString());
+}
+
+void AtrasadosFormTest::reminderLink_data() {
+    QTest::addColumn<QString>("telephone");
+    QTest::addColumn<QString>("number");  // empty: no link
+    QTest::newRow("area and mobile") << "(11) 98765-4321"
+                                     << "5511987654321";
+    QTest::newRow("area and landline") << "21 3456-7890"
+                                       << "552134567890";
+    QTest::newRow("country code, mobile") << "+55 11 91234-5678"
+                                          << "5511912345678";
+    QTest::newRow("country code, landline") << "55 21 3456-7890"
+                                            << "552134567890";
+    QTest::newRow("starts with 55, too short") << "5512-3456"
+                                               << "5555123456";
+    QTest::newRow("no digits") << "sem telefone"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void AtrasadosFormTest::reminderLink() {
+    QFETCH(QString, telephone);
+    QFETCH(QString, number);
+    lateloans::Loan loan;
+    loan.telephone = telephone;
+    const QString text = QStringLiteral("Olá & até já? 100%");
+    const QUrl link = lateloans::reminderLink(loan, text);
+    if (number.isEmpty()) {
+        QVERIFY(link.isEmpty());
+        return;
+    }
+    QCOMPARE(link.scheme(), QStringLiteral("https"));
+    QCOMPARE(link.host(), QStringLiteral("wa.me"));
+    QCOMPARE(link.path(), "/" + number);
+    QCOMPARE(QUrlQuery(link).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), text);
+    QVERIFY(!link.toEncoded().contains(' '));
+}
+
+void AtrasadosFormTest::window() {
+    Collected p(kLoans);
+    Late w;
+    QCOMPARE(w.form->objectName(), QStringLiteral("AtrasadosForm"));
+    QCOMPARE(w.form->subWindow()->windowTitle(), QStringLiteral("Empréstimos atrasados"));
+    QCOMPARE(w.form->size(), QSize(TAtrasadosForm::kWidth, TAtrasadosForm::kHeight));
+    QVERIFY(!FormPrincipal->Atrasados1->isEnabled());
+    QStringList headings;
+    for (int column = 0; column < w.list()->columnCount(); ++column)
+        headings << w.list()->horizontalHeaderItem(column)->text();
+    QCOMPARE(headings,
+             QStringList({"Dias", "Artista", "Título", "Responsável", "Telefone", "Retirada"}));
+    const QString lent = kToday.addDays(-20).toString(QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(w.lines(),
+             QStringList({"10|Gal|Há dez dias|Fábio|sem telefone|" + lent,
+                          "1|Gal|Ontem|Ana|(11) 98765-4321|" + lent,
+                          "1|Gal|Também ontem|Gil|5511912345678|" + lent, "0|Gal|Hoje|Bia||" + lent,
+                          "-7|Gal|Em sete dias|Caio|21 3456-7890|" + lent}));
+    QCOMPARE(w.list()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(w.list()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(w.list()->currentRow(), 0);
+    QCOMPARE(focusedName(), QStringLiteral("lista"));
+    QCOMPARE(w.get<QLabel>("situacao")->text(),
+             QStringLiteral("Atrasados: 3. A vencer nos próximos 7 dias: 2."));
+    w.select(1);  // a line with a telephone: Lembrar enabled, so a tab stop
+    QStringList tabs;
+    for (QWidget* at = focused(); tabs.size() < 3; at = common::nextTabStop(w.form, at))
+        tabs << at->objectName();
+    QCOMPARE(tabs, QStringList({"lista", "Lembrar", "Copiar"}));
+    QCOMPARE(w.list()->accessibleName(), QStringLiteral("Empréstimos atrasados e a vencer"));
+    // Lembrar only for a telephone with digits; Copiar for any line.
+    const bool remind[] = {false, true, true, false, true};
+    for (int row = 0; row < 5; ++row) {
+        w.select(row);
+        QCOMPARE(w.list()->currentRow(), row);
+        QVERIFY2(w.button("Lembrar")->isEnabled() == remind[row], qPrintable(QString::number(row)));
+        QVERIFY(w.button("Copiar")->isEnabled());
+    }
+    QVERIFY(w.close());
+    QVERIFY(FormPrincipal->Atrasados1->isEnabled());
+}
+
+void AtrasadosFormTest::remindAndCopy() {
+    Collected p(kLoans);
+    Desktop desktop;
+    Late w;
+    w.select(1);
+    w.click("Lembrar");
+    QCOMPARE(desktop.opened.size(), 1);
+    const QUrl link = desktop.opened.front();
+    QCOMPARE(link.host() + link.path(), QStringLiteral("wa.me/5511987654321"));
+    const QString late = QStringLiteral(
+        "Olá, Ana! Lembrete: o CD \"Ontem\", de Gal que você pegou emprestado deveria ter sido "
+        "devolvido em 09/03/2026. Pode devolvê-lo, por favor?");
+    QCOMPARE(QUrlQuery(link).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), late);
+    w.click("Copiar");
+    QCOMPARE(QApplication::clipboard()->text(), late);
+
+    // Enter on a line is Lembrar; a line not yet due says until when.
+    w.select(4);
+    w.list()->setFocus();
+    QTest::keyClick(w.list(), Qt::Key_Return);
+    QCOMPARE(desktop.opened.size(), 2);
+    QCOMPARE(desktop.opened.back().path(), QStringLiteral("/552134567890"));
+    w.click("Copiar");
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("Olá, Caio! Lembrete: o CD \"Em sete dias\", de Gal que você pegou "
+                            "emprestado deve ser devolvido até 17/03/2026. Obrigado!"));
+    // Without a telephone nothing is opened, by the button or by Enter.
+    w.select(3);
+    QVERIFY(!w.button("Lembrar")->isEnabled());
+    QTest::keyClick(w.list(), Qt::Key_Return);
+    QCOMPARE(desktop.opened.size(), 2);
+}
+
+void AtrasadosFormTest::readAgainWhenActivatedAfterAChange() {
+    Collected p({{"Gal"}, {}, {}, {loan("Ontem", "Ana", "11 2222-3333", day(-1))}});
+    Late w;
+    QCOMPARE(w.lines().size(), 1);
+    auto* late = w.form->subWindow();
+    FormPrincipal->mdiArea()->setActiveSubWindow(nullptr);
+    store({{}, {}, {}, {loan("Hoje", "Bia", "", day(0))}});
+    FormPrincipal->mdiArea()->setActiveSubWindow(late);
+    QVERIFY(waitUntil([&] { return w.lines().size() == 2; }));
+    QCOMPARE(w.list()->currentRow(), 0);
+    QCOMPARE(w.get<QLabel>("situacao")->text(),
+             QStringLiteral("Atrasados: 1. A vencer nos próximos 7 dias: 1."));
+    // Nothing late or due says so.
+    DataModule1->Retirada->First();
+    while (!DataModule1->Retirada->IsEmpty()) DataModule1->Retirada->Delete();
+    FormPrincipal->mdiArea()->setActiveSubWindow(nullptr);
+    FormPrincipal->mdiArea()->setActiveSubWindow(late);
+    QVERIFY(waitUntil([&] { return w.lines().isEmpty(); }));
+    QCOMPARE(w.get<QLabel>("situacao")->text(),
+             QStringLiteral("Nenhum empréstimo atrasado nem a vencer nos próximos 7 dias."));
+    QVERIFY(!w.button("Lembrar")->isEnabled());
+    QVERIFY(!w.button("Copiar")->isEnabled());
+}
+
+// A checkout written as the checkout window writes it, and a return made in the return window.
+void AtrasadosFormTest::statusLineFollowsCheckoutsAndReturns() {
+    Collected p({{"Gal"},
+                 {{"Gal", "Ontem", "S"}, {"Gal", "Hoje", "S"}, {"Gal", "Antes", "N"}},
+                 {},
+                 {loan("Ontem", "Ana", "", day(-1)), loan("Hoje", "Bia", "", day(0))}});
+    QCOMPARE(statusLine(), QStringLiteral("1 empréstimo atrasado"));
+    addRecord(DataModule1->Retirada,
+              {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"},
+              loan("Antes", "Caio", "", day(-3)));
+    QCOMPARE(statusLine(), QStringLiteral("2 empréstimos atrasados"));
+    {
+        Child<TRetornoform> back(FormPrincipal->BitBtn4);
+        // The return walks the loans by artist and then in the order they were lent: Ontem first.
+        back.click("BitBtn1");
+        QCOMPARE(statusLine(), QStringLiteral("1 empréstimo atrasado"));
+        back.click("BitBtn1");  // Hoje: not late, the count stays
+        QCOMPARE(statusLine(), QStringLiteral("1 empréstimo atrasado"));
+        back.click("BitBtn1");
+        QCOMPARE(statusLine(), QString());
+        QVERIFY(back.close());
+    }
+}
+
+void AtrasadosFormTest::statusLineClickOpensTheWindow() {
+    Collected p(kLoans);
+    QLabel* status = FormPrincipal->atrasados;
+    QCOMPARE(statusLine(), QStringLiteral("3 empréstimos atrasados"));
+    QVERIFY(status->isVisible());
+    activateFrame();
+    QTest::mouseClick(status, Qt::LeftButton);
+    QVERIFY(loopCameRound());
+    QCOMPARE(RunningProgram::children().size(), 1);
+    QVERIFY(RunningProgram::child<TAtrasadosForm>());
+    QVERIFY(!FormPrincipal->Atrasados1->isEnabled());
+    // Open already: a second click opens no second window.
+    QTest::mouseClick(status, Qt::LeftButton);
+    QVERIFY(loopCameRound());
+    QCOMPARE(RunningProgram::children().size(), 1);
+}
+
+QTEST_MAIN(AtrasadosFormTest)
+#include "tst_atrasadosform.moc"
