@@ -138,7 +138,14 @@ class Table : public QObject, public FileUser {
         std::vector<Bookmark> records;
         int total = 0;
     };
-    TextMatches FindText(const QString& text, int limit);
+    // Without `count`, total is left 0: counting every match of a common text takes longer than
+    // finding the first ones, and CountText does it in parts.
+    TextMatches FindText(const QString& text, int limit, bool count = true);
+    // How many records whose bookmarks lie between `from` and `to` (both included) contain `text`
+    // as FindText finds it; a window counts a large table in parts, between keystrokes.
+    int CountText(const QString& text, Bookmark from, Bookmark to);
+    // The highest bookmark in the table (0 when it is empty): the end of its last part.
+    Bookmark LastBookmark();
     // Changes on every write to the table's file, by any table object of this process: a window
     // that shows what it found compares it to know that its list may be stale.
     std::uint64_t FileGeneration() const;

@@ -50,22 +50,27 @@ bool Table::SearchPresent(const QStringList& fields) const {
     return covered && *covered == fileColumns(*file_, fields);
 }
 
-Table::TextMatches Table::FindText(const QString& text, int limit) {
+namespace {
+QString matchFor(const SharedFile& file, const QString& text) {
+    return search::matchExpression(file.connection(), file.sqlTable(), searchText(text.trimmed()));
+}
+}  // namespace
+
+Table::TextMatches Table::FindText(const QString& text, int limit, bool count) {
     checkActive();
     settle();
     TextMatches matches;
-    const QString table = file_->sqlTable();
-    const QString match =
-        search::matchExpression(file_->connection(), table, searchText(text.trimmed()));
+    const QString match = matchFor(*file_, text);
     if (match.isEmpty()) return matches;
-    const QString index = quotedIdentifier(search::indexName(table));
-    {
-        auto count = file_->statement(
+    const QString index = quotedIdentifier(search::indexName(file_->sqlTable()));
+    if (count) {
+        auto counted = file_->statement(
             QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?1").arg(index));
-        count->bindText(1, match);
-        if (count->step()) matches.total = int(count->columnInt(0));
+        counted->bindText(1, match);
+        if (counted->step()) matches.total = int(counted->columnInt(0));
+        if (matches.total == 0) return matches;
     }
-    if (matches.total == 0 || limit <= 0) return matches;
+    if (limit <= 0) return matches;
     auto rows = file_->statement(
         QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 ORDER BY rowid LIMIT ?2")
             .arg(index));
@@ -73,6 +78,28 @@ Table::TextMatches Table::FindText(const QString& text, int limit) {
     rows->bindInt(2, limit);
     while (rows->step()) matches.records.push_back(rows->columnInt(0));
     return matches;
+}
+
+int Table::CountText(const QString& text, Bookmark from, Bookmark to) {
+    checkActive();
+    settle();
+    const QString match = matchFor(*file_, text);
+    if (match.isEmpty()) return 0;
+    auto counted = file_->statement(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?1 AND rowid BETWEEN ?2 AND ?3")
+            .arg(quotedIdentifier(search::indexName(file_->sqlTable()))));
+    counted->bindText(1, match);
+    counted->bindInt(2, from);
+    counted->bindInt(3, to);
+    return counted->step() ? int(counted->columnInt(0)) : 0;
+}
+
+Table::Bookmark Table::LastBookmark() {
+    checkActive();
+    settle();
+    auto last = file_->statement(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1")
+                                     .arg(quotedIdentifier(file_->sqlTable())));
+    return last->step() ? last->columnInt(0) : 0;
 }
 
 }  // namespace tables

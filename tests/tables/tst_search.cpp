@@ -132,6 +132,14 @@ void Search::moreThanTheLimit() {
     QCOMPARE(int(matches.records.size()), 200);
     QCOMPARE(names(*table, {matches.records.front(), matches.records.back()}),
              (QStringList{"Ana 0", "Ana 199"}));
+    // Counted in parts, as a window counts between keystrokes: the parts add up to the total.
+    const auto last = table->LastBookmark();
+    int parts = 0;
+    for (tables::Table::Bookmark from = 1; from <= last; from += 70)
+        parts += table->CountText(QStringLiteral("AN"), from, from + 69);
+    QCOMPARE(parts, 250);
+    QCOMPARE(table->FindText(QStringLiteral("an"), 5, false).total, 0);
+    QCOMPARE(int(table->FindText(QStringLiteral("an"), 5, false).records.size()), 5);
 }
 
 void Search::everyWriteKeepsTheStructure() {
