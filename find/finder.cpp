@@ -59,20 +59,44 @@ Line Finder::songLine(tables::Table::Bookmark record) {
 Found Finder::find(const QString& text) {
     cdGeneration_ = cds_->FileGeneration();
     songGeneration_ = songs_->FileGeneration();
+    text_ = text;
+    total_ = 0;
+    counting_.clear();
     Found found;
     if (text.trimmed().size() < kShortest) return found;
 
-    tables::Table::TextMatches cds = cds_->FindText(text, kShown);
-    const int room = kShown - int(std::min<size_t>(cds.records.size(), kShown));
-    tables::Table::TextMatches songs = songs_->FindText(text, room);
-    cds.records.resize(std::min<size_t>(cds.records.size(), kShown));
-    songs.records.resize(std::min<size_t>(songs.records.size(), size_t(room)));
+    // Each file's first matches, uncounted: a file with fewer than the lines kept has them all;
+    // a common text's matches in a large file are counted afterwards, in parts.
+    tables::Table::TextMatches cds = cds_->FindText(text, kShown, false);
+    tables::Table::TextMatches songs = songs_->FindText(text, kShown, false);
+    for (auto [table, matches] : {std::pair{cds_.get(), &cds}, std::pair{songs_.get(), &songs}}) {
+        if (int(matches->records.size()) < kShown)
+            total_ += int(matches->records.size());
+        else
+            counting_.push_back({table, 0, table->LastBookmark()});
+    }
+    const size_t room = size_t(kShown) - std::min(cds.records.size(), size_t(kShown));
+    cds.records.resize(std::min(cds.records.size(), size_t(kShown)));
+    songs.records.resize(std::min(songs.records.size(), room));
 
-    found.total = cds.total + songs.total;
     found.lines.reserve(cds.records.size() + songs.records.size());
     for (tables::Table::Bookmark record : cds.records) found.lines.push_back(cdLine(record));
     for (tables::Table::Bookmark record : songs.records) found.lines.push_back(songLine(record));
+    found.total = total_;
+    found.counting = counting();
     return found;
+}
+
+bool Finder::countMore() {
+    // A part of 100,000 bookmarks: a few milliseconds for a common text in the song file.
+    constexpr tables::Table::Bookmark kPart = 100000;
+    if (counting_.empty()) return false;
+    Counting& part = counting_.front();
+    const tables::Table::Bookmark to = std::min(part.next + kPart - 1, part.last);
+    total_ += part.table->CountText(text_, part.next, to);
+    part.next = to + 1;
+    if (part.next > part.last) counting_.erase(counting_.begin());
+    return counting();
 }
 
 bool Finder::stale() const {

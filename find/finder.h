@@ -24,6 +24,7 @@ struct Line {
 struct Found {
     std::vector<Line> lines;  // the CDs found first, then the songs, each in the file's order
     int total = 0;            // how many there are in all, beyond the lines kept
+    bool counting = false;    // the total is still being counted (Finder::countMore)
 };
 
 // The query behind "Localizar": the CDs whose artist or title contains a text, then the songs
@@ -41,7 +42,14 @@ class Finder {
     Finder();
     ~Finder();
 
+    // The lines at once, and the total when each file has fewer matches than the lines kept;
+    // otherwise the total is counted in parts by countMore.
     Found find(const QString& text);
+    // Counts one more part of the total of the last `find`, a short step that a window takes
+    // between keystrokes; false when the total is complete.
+    bool countMore();
+    bool counting() const { return !counting_.empty(); }
+    int total() const { return total_; }
     // Whether the CD or song file was written since the last `find`: what it found may be stale.
     bool stale() const;
 
@@ -50,10 +58,20 @@ class Finder {
     Line songLine(tables::Table::Bookmark record);
     QString cdText(const QString& field) const;
 
+    // A file whose matches are still being counted, from bookmark `next` to `last`.
+    struct Counting {
+        tables::Table* table;
+        tables::Table::Bookmark next;
+        tables::Table::Bookmark last;
+    };
+
     std::unique_ptr<tables::Table> cds_;
     std::unique_ptr<tables::Table> songs_;
     std::uint64_t cdGeneration_ = 0;
     std::uint64_t songGeneration_ = 0;
+    QString text_;
+    int total_ = 0;
+    std::vector<Counting> counting_;
 };
 
 }  // namespace localizar

@@ -28,6 +28,11 @@ TLocalizarForm::TLocalizarForm(QWidget* parent)
             guarded([this](const QString&) { refresh(); }));
     connect(list, &QTableWidget::cellDoubleClicked, this,
             guarded([this](int row, int) { openLine(row); }));
+    // The count of a common text goes on in parts between the keystrokes.
+    counter_.setSingleShot(true);
+    counter_.setInterval(0);
+    connect(&counter_, &QTimer::timeout, this,
+            [this] { common::runGuarded([this] { countStep(); }); });
     ui->texto->installEventFilter(this);
     list->installEventFilter(this);
 }
@@ -68,7 +73,10 @@ bool TLocalizarForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TLocalizarForm::refresh() {
     if (!finder_) return;  // not shown yet
-    showFound(finder_->find(ui->texto->text()));
+    counter_.stop();
+    const localizar::Found found = finder_->find(ui->texto->text());
+    showFound(found);
+    if (found.counting) counter_.start();
 }
 
 void TLocalizarForm::refreshIfStale() {
@@ -89,18 +97,30 @@ void TLocalizarForm::showFound(const localizar::Found& found) {
     }
     if (!lines_.empty()) list->setCurrentCell(0, 0);
 
+    showCount(found.total, found.counting);
+}
+
+void TLocalizarForm::countStep() {
+    const bool more = finder_->countMore();
+    showCount(finder_->total(), more);
+    if (more) counter_.start();
+}
+
+void TLocalizarForm::showCount(int total, bool counting) {
+    const int shown = int(lines_.size());
     QString count;
     if (ui->texto->text().trimmed().size() < localizar::Finder::kShortest)
         count = QStringLiteral("digite ao menos dois caracteres");
-    else if (found.total == 0)
+    else if (counting)
+        count = QStringLiteral("mostrando os primeiros %1, contando...").arg(shown);
+    else if (total == 0)
         count = QStringLiteral("nenhum CD encontrado");
-    else if (found.total == 1)
+    else if (total == 1)
         count = QStringLiteral("1 encontrado");
-    else if (found.total > int(lines_.size()))
-        count =
-            QStringLiteral("mostrando os primeiros %1 de %2").arg(lines_.size()).arg(found.total);
+    else if (total > shown)
+        count = QStringLiteral("mostrando os primeiros %1 de %2").arg(shown).arg(total);
     else
-        count = QStringLiteral("%1 encontrados").arg(found.total);
+        count = QStringLiteral("%1 encontrados").arg(total);
     ui->contagem->setText(count);
 }
 

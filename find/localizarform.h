@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,10 @@ class TLocalizarForm : public common::ChildForm {
     // Lists it again when a saved change may have made the list stale.
     void refreshIfStale();
     void showFound(const localizar::Found& found);
+    // Says how many there are, or that they are still being counted.
+    void showCount(int total, bool counting);
+    // One part of the count, then the next when the events waiting have been handled.
+    void countStep();
     // Opens the CD of the line, if it has one.
     void openLine(int row);
 
@@ -45,4 +50,5 @@ class TLocalizarForm : public common::ChildForm {
     std::unique_ptr<localizar::Finder> finder_;
     std::vector<localizar::Line> lines_;
     std::function<void(tables::Table::Bookmark)> openCd_;
+    QTimer counter_;
 };

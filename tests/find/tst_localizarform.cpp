@@ -91,6 +91,7 @@ class LocalizarFormTest : public QObject {
     void design();
     void finds_data();
     void finds();
+    void moreThanTheListShows_data();
     void moreThanTheListShows();
     void listFollowsSavedChanges();
     void opensTheRegisterOnALine();
@@ -176,25 +177,41 @@ void LocalizarFormTest::finds() {
     QCOMPARE(w.count(), count);
 }
 
-// 150 CDs and 100 songs hold the text: the list shows the 150 CDs and the first 50 songs.
+void LocalizarFormTest::moreThanTheListShows_data() {
+    QTest::addColumn<int>("cds");
+    QTest::addColumn<int>("songs");
+    // Fewer than the list shows in each file: counted at once.
+    QTest::newRow("150 CDs, 100 songs") << 150 << 100;
+    // More in a file: its matches counted in parts after the list shows.
+    QTest::newRow("150 CDs, 250 songs") << 150 << 250;
+    QTest::newRow("250 CDs, 10 songs") << 250 << 10;
+}
+
+// The CDs and songs that hold the text: the list shows the first 200, CDs first, and the count
+// says how many there are in all.
 void LocalizarFormTest::moreThanTheListShows() {
+    QFETCH(int, cds);
+    QFETCH(int, songs);
     Collection many;
     many.artists << "Banda";
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < cds; ++i)
         many.cds << QStringList{"Banda", QStringLiteral("Disco %1").arg(i), "N",
                                 QString::number(i + 1)};
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < songs; ++i)
         many.songs << QStringList{"Banda", "Disco 0", QStringLiteral("Canção do disco %1").arg(i)};
     Collected p(many);
     Find w;
     w.type("disco");
     const QStringList lines = w.lines();
     QCOMPARE(lines.size(), 200);
-    QCOMPARE(lines.at(0), QStringLiteral("Banda|Disco 0|1|N|"));
-    QCOMPARE(lines.at(149), QStringLiteral("Banda|Disco 149|150|N|"));
-    QCOMPARE(lines.at(150), QStringLiteral("Banda|Disco 0|1|N|Canção do disco 0"));
-    QCOMPARE(lines.at(199), QStringLiteral("Banda|Disco 0|1|N|Canção do disco 49"));
-    QCOMPARE(w.count(), QStringLiteral("mostrando os primeiros 200 de 250"));
+    const int cdLines = std::min(cds, 200);
+    for (int line : {0, cdLines - 1})
+        QCOMPARE(lines.at(line), QStringLiteral("Banda|Disco %1|%2|N|").arg(line).arg(line + 1));
+    for (int line = cdLines; line < 200; line += 200 - cdLines - 1)
+        QCOMPARE(lines.at(line),
+                 QStringLiteral("Banda|Disco 0|1|N|Canção do disco %1").arg(line - cdLines));
+    const QString total = QStringLiteral("mostrando os primeiros 200 de %1").arg(cds + songs);
+    QVERIFY2(waitUntil([&] { return w.count() == total; }), qPrintable(w.count()));
 }
 
 // Changes saved elsewhere show when the user comes back to the window: an artist renamed with
