@@ -17,6 +17,7 @@
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "data/indexaform.h"
+#include "find/localizarform.h"
 #include "loans/retiradaform.h"
 #include "loans/retornoform.h"
 #include "overdue/atrasadosform.h"
@@ -136,12 +137,20 @@ void TFormPrincipal::connectCommands() {
 
 // Opens a function's window as a child of the frame; its command stays disabled while it is open.
 template <class Form>
-void TFormPrincipal::openCommand(QToolButton* button, QAction* item) {
+Form* TFormPrincipal::openCommand(QToolButton* button, QAction* item) {
     auto* form = new Form;
     form->setCommand(button, item);
     common::openChild(area_, form, QSize(Form::kWidth, Form::kHeight), true);
     item->setEnabled(false);
     if (button) button->setEnabled(false);
+    return form;
+}
+
+template <class Form>
+Form* TFormPrincipal::openWindow() const {
+    for (QMdiSubWindow* window : area_->subWindowList())
+        if (auto* form = qobject_cast<Form*>(common::formOf(window))) return form;
+    return nullptr;
 }
 
 // Also the tool-bar button BitBtn1.
@@ -205,7 +214,40 @@ void TFormPrincipal::Termina1Click() {
 
 // The tools beyond the register: each opens its window by the same protocol, from its menu item
 // alone (they have no tool-bar button).
-void TFormPrincipal::Localizar1Click() {}
+void TFormPrincipal::Localizar1Click() {
+    auto* form = openCommand<TLocalizarForm>(nullptr, Localizar1);
+    form->setOpenCd([this](tables::Table::Bookmark record) { openCdAt(record); });
+}
+
+// The register is opened as its command opens it; the table CD moves once the register's
+// set-up has put it on its first CD, and the bound controls follow it. A CD being edited or
+// inserted in the register stays: the register itself does not move away from one.
+void TFormPrincipal::openCdAt(tables::Table::Bookmark record) {
+    const auto goToRecord = [record] {
+        if (!DataModule1->CD->GotoBookmark(record))
+            Mensagem(QStringLiteral("Este CD não está mais no cadastro."));
+    };
+    TCDForm* form = openWindow<TCDForm>();
+    if (!form) {
+        CD1Click();
+        form = openWindow<TCDForm>();
+    } else {
+        QMdiSubWindow* window = form->subWindow();
+        if (window->isMinimized()) window->showNormal();
+        area_->setActiveSubWindow(window);
+        const tables::TableState state = DataModule1->CD->State();
+        if (state == tables::TableState::Edit || state == tables::TableState::Insert) {
+            Mensagem(QStringLiteral("Grave ou cancele o CD em edição antes de ir a outro."));
+            return;
+        }
+        form->showCdPage();
+    }
+    if (form->isSetUp())
+        goToRecord();
+    else
+        connect(form, &TCDForm::setUpRun, this, common::guarded(goToRecord),
+                Qt::SingleShotConnection);
+}
 
 void TFormPrincipal::Atrasados1Click() { openCommand<TAtrasadosForm>(nullptr, Atrasados1); }
 

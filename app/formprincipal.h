@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/tables/table.h"
+
 namespace common {
 class ChildForm;
 }
@@ -109,7 +111,12 @@ class TFormPrincipal : public QMainWindow {
     void bindControls();
     void connectCommands();
     template <class Form>
-    void openCommand(QToolButton* button, QAction* item);
+    Form* openCommand(QToolButton* button, QAction* item);
+    // The open window of the form class Form, or null.
+    template <class Form>
+    Form* openWindow() const;
+    // Shows the CD register on the CD `record`, opening it first if it is closed.
+    void openCdAt(tables::Table::Bookmark record);
     void destroyChildren();
     // Counts the late loans again for the status line when the loans file was written since the
     // last count, or the day changed; run whenever the event loop is about to wait.

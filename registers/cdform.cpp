@@ -111,7 +111,11 @@ void TCDForm::FormPaint() {
     DataModule1->CD->First();
     ui->DBEdit1->setFocus();
     enable({ui->BitBtn1, ui->BitBtn7}, false);
+    setUpRan_ = true;
+    emit setUpRun();
 }
+
+void TCDForm::showCdPage() { ui->PageControl1->setCurrentWidget(ui->TabSheet1); }
 
 void TCDForm::PageControl1Change(int index) {
     if (ui->PageControl1->widget(index) == ui->TabSheet2) {

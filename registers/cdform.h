@@ -23,6 +23,17 @@ class TCDForm : public common::ChildForm {
     explicit TCDForm(QWidget* parent = nullptr);
     ~TCDForm() override;
 
+    // Whether the set-up of this opening has run.
+    bool isSetUp() const { return setUpRan_; }
+    // Shows the page "CD", whose controls follow the table CD (the page "Músicas" lists the
+    // songs of the CD it was entered on).
+    void showCdPage();
+
+  signals:
+    // The set-up of an opening has run (after the first paint): the table CD stands on its
+    // first CD by title, where another command may now move it.
+    void setUpRun();
+
   protected:
     void FormClose() override;
     void paintEvent(QPaintEvent* event) override;
@@ -72,6 +83,7 @@ class TCDForm : public common::ChildForm {
     bool editNoted_ = false;  // the two values above belong to the edit in progress
 
     bool setUpDone_ = false;
+    bool setUpRan_ = false;
     bool alphabetical_ = false;    // "Alfabética": the list keeps its lines sorted
     QPointer<QWidget> lastFocus_;  // the control of this window that had the focus last
 };

@@ -24,6 +24,7 @@ set(parts
   registers             registers
   loans                 loans
   search                search
+  find                  find
   overdue               overdue
   reports               reports
   reports/listings      listings
@@ -41,7 +42,7 @@ set(parts
 # command-line tool may use.
 set(platform "files tables controls reporting help")
 set(below_windows "${platform} resources common data")
-set(windows "maintenance registers loans search overdue reports listings about")
+set(windows "maintenance registers loans search find overdue reports listings about")
 set(may_include
   "files:"
   "tables: files"
@@ -55,6 +56,7 @@ set(may_include
   "registers: ${below_windows}"
   "loans: ${below_windows}"
   "search: ${below_windows}"
+  "find: ${below_windows}"
   "overdue: ${below_windows}"
   "reports: ${below_windows} listings"
   "listings: ${below_windows}"
