@@ -237,7 +237,8 @@ void Bench::run() {
             cdWindow();
             break;
         }
-    if (wanted("late loans") || wanted("checkout") || wanted("return") || wanted("search"))
+    if (wanted("late loans") || wanted("checkout") || wanted("return") || wanted("search") ||
+        wanted("find as you type"))
         loansAndSearch();
     for (const char* name : listingbench::kFigureNames)
         if (wanted(name)) {

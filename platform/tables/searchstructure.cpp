@@ -1,6 +1,9 @@
 #include "searchstructure.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "collation.h"
 #include "connection.h"
@@ -127,26 +130,49 @@ std::optional<QStringList> coveredColumns(const Connection& db, const QString& t
                         QLatin1Char('%')}));
 }
 
-QString matchExpression(const Connection& db, const QString& table, const QString& folded) {
-    const auto phrase = [](QString text) {
-        return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-               QLatin1Char('"');
-    };
-    const QList<uint> characters = folded.toUcs4();
-    if (characters.size() < 2) return {};
-    if (characters.size() > 2) return phrase(folded);
+namespace {
+QString phrase(QString text) {
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
 
+QString vocabulary(const Connection& db, const QString& table) {
     db.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.%1 USING fts5vocab(main, "
                               "%2, row)")
                    .arg(q(vocabularyName(table)), q(indexName(table))));
-    QStringList terms;
-    for (const QStringList& row :
-         db.rows(QStringLiteral("SELECT term FROM temp.%1 WHERE term >= ?1 AND term < ?1 || "
-                                "char(1114111)")
-                     .arg(q(vocabularyName(table))),
-                 {folded}))
-        terms << phrase(row.value(0));
-    return terms.join(QStringLiteral(" OR "));
+    return QStringLiteral("temp.") + q(vocabularyName(table));
+}
+
+// From this many trigrams on, a text is found by a cover of them rather than by their phrase.
+constexpr qsizetype kCoverFrom = 5;
+}  // namespace
+
+Query textQuery(const Connection& db, const QString& table, const QString& folded) {
+    const QList<uint> characters = folded.toUcs4();
+    if (characters.size() < 2) return {};
+    if (characters.size() == 3) return {phrase(folded), {}};
+    if (characters.size() == 2) {
+        const QString terms = vocabulary(db, table);
+        QStringList starting;
+        for (const QStringList& row :
+             db.rows(QStringLiteral("SELECT term FROM %1 WHERE term >= ?1 AND term < ?1 || "
+                                    "char(1114111)")
+                         .arg(terms),
+                     {folded}))
+            starting << phrase(row.value(0));
+        return {starting.join(QStringLiteral(" OR ")), {}};
+    }
+
+    // A long text: the trigrams that cover it end to end without overlapping (every third, and
+    // the last), all required; each record holding them is then checked for the whole text.
+    // Fewer lists are read than for the phrase, and no positions.
+    const qsizetype trigrams = characters.size() - 2;
+    if (trigrams < kCoverFrom) return {phrase(folded), {}};
+    const auto* text = reinterpret_cast<const char32_t*>(characters.constData());
+    QStringList cover;
+    for (qsizetype i = 0; i < trigrams; i += 3) cover << phrase(QString::fromUcs4(text + i, 3));
+    if ((trigrams - 1) % 3 != 0) cover << phrase(QString::fromUcs4(text + trigrams - 1, 3));
+    return {cover.join(QStringLiteral(" AND ")), folded};
 }
 
 std::int64_t disagreements(const Connection& db, const QString& table) {

@@ -45,12 +45,22 @@ std::optional<QStringList> coveredColumns(const QString& table,
                                           const std::vector<QStringList>& schemaRows);
 std::optional<QStringList> coveredColumns(const Connection& db, const QString& table);
 
-// The FTS5 query that finds the records containing `folded` (a search form without the end mark,
-// two characters or more), or an empty text when nothing can match. Three characters or more
-// are one phrase of trigrams; two characters are every trigram of the index that begins with
-// them (the end mark makes one of the last two characters of each text), read from its
-// vocabulary.
-QString matchExpression(const Connection& db, const QString& table, const QString& folded);
+// What finds the records containing `folded` (a search form without the end mark, two
+// characters or more): an FTS5 query, and, where that query only narrows the records down, the
+// text each must then be checked to contain. Nothing to run when nothing can match.
+// - Two characters: every trigram of the index that begins with them (the end mark makes one of
+//   the last two characters of each text), read from its vocabulary.
+// - Three characters: that trigram.
+// - Up to six characters: the phrase of its trigrams.
+// - More: the records holding every trigram of a cover of the text (every third one and the
+//   last), each then checked for the whole text; a phrase would read the positions of every
+//   trigram, the common ones included.
+struct Query {
+    QString match;
+    QString contains;  // empty when every record the query finds contains the text
+    bool empty() const { return match.isEmpty(); }
+};
+Query textQuery(const Connection& db, const QString& table, const QString& folded);
 
 // How many entries of the index (a trigram at a place in a record) disagree with the records:
 // the index is built afresh from the records in a private temporary table and the two are

@@ -51,8 +51,34 @@ bool Table::SearchPresent(const QStringList& fields) const {
 }
 
 namespace {
-QString matchFor(const SharedFile& file, const QString& text) {
-    return search::matchExpression(file.connection(), file.sqlTable(), searchText(text.trimmed()));
+// The statement's WHERE: the index's query, and where it only narrows the records down, the check
+// that one of the columns (their search forms, read through the index) contains the text.
+struct TextWhere {
+    search::Query query;
+    QString sql;
+};
+
+TextWhere textWhere(const SharedFile& file, const QString& text) {
+    TextWhere where;
+    where.query = search::textQuery(file.connection(), file.sqlTable(), searchText(text.trimmed()));
+    if (where.query.empty()) return where;
+    const QString index = quotedIdentifier(search::indexName(file.sqlTable()));
+    where.sql = QStringLiteral("%1 MATCH ?1").arg(index);
+    if (!where.query.contains.isEmpty()) {
+        const std::optional<QStringList> columns =
+            search::coveredColumns(file.connection(), file.sqlTable());
+        QStringList checks;
+        for (const QString& column : columns.value_or(QStringList()))
+            checks << QStringLiteral("instr(%1, ?2) > 0").arg(quotedIdentifier(column));
+        where.sql +=
+            QStringLiteral(" AND (") + checks.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return where;
+}
+
+void bindWhere(Statement& statement, const TextWhere& where) {
+    statement.bindText(1, where.query.match);
+    if (!where.query.contains.isEmpty()) statement.bindText(2, where.query.contains);
 }
 }  // namespace
 
@@ -60,22 +86,22 @@ Table::TextMatches Table::FindText(const QString& text, int limit, bool count) {
     checkActive();
     settle();
     TextMatches matches;
-    const QString match = matchFor(*file_, text);
-    if (match.isEmpty()) return matches;
+    const TextWhere where = textWhere(*file_, text);
+    if (where.query.empty()) return matches;
     const QString index = quotedIdentifier(search::indexName(file_->sqlTable()));
     if (count) {
         auto counted = file_->statement(
-            QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?1").arg(index));
-        counted->bindText(1, match);
+            QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(index, where.sql));
+        bindWhere(*counted, where);
         if (counted->step()) matches.total = int(counted->columnInt(0));
         if (matches.total == 0) return matches;
     }
     if (limit <= 0) return matches;
-    auto rows = file_->statement(
-        QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?1 ORDER BY rowid LIMIT ?2")
-            .arg(index));
-    rows->bindText(1, match);
-    rows->bindInt(2, limit);
+    auto rows =
+        file_->statement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid LIMIT ?3")
+                             .arg(index, where.sql));
+    bindWhere(*rows, where);
+    rows->bindInt(3, limit);
     while (rows->step()) matches.records.push_back(rows->columnInt(0));
     return matches;
 }
@@ -83,14 +109,14 @@ Table::TextMatches Table::FindText(const QString& text, int limit, bool count) {
 int Table::CountText(const QString& text, Bookmark from, Bookmark to) {
     checkActive();
     settle();
-    const QString match = matchFor(*file_, text);
-    if (match.isEmpty()) return 0;
+    const TextWhere where = textWhere(*file_, text);
+    if (where.query.empty()) return 0;
     auto counted = file_->statement(
-        QStringLiteral("SELECT count(*) FROM %1 WHERE %1 MATCH ?1 AND rowid BETWEEN ?2 AND ?3")
-            .arg(quotedIdentifier(search::indexName(file_->sqlTable()))));
-    counted->bindText(1, match);
-    counted->bindInt(2, from);
-    counted->bindInt(3, to);
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2 AND rowid BETWEEN ?3 AND ?4")
+            .arg(quotedIdentifier(search::indexName(file_->sqlTable())), where.sql));
+    bindWhere(*counted, where);
+    counted->bindInt(3, from);
+    counted->bindInt(4, to);
     return counted->step() ? int(counted->columnInt(0)) : 0;
 }
 

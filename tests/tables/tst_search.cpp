@@ -97,6 +97,9 @@ void Search::findText_data() {
     QTest::newRow("spaces around are ignored") << "  ana " << QStringList{"Ana"};
     QTest::newRow("across the two fields is no match") << "anacor" << QStringList{};
     QTest::newRow("no match") << "xyz" << QStringList{};
+    QTest::newRow("a long text's cover there, not the whole text") << "abcdefg" << QStringList{};
+    QTest::newRow("rare trigrams, then the whole text checked")
+        << "cab abc" << QStringList{"Bcab Abca"};
     QTest::newRow("a quote in the text") << "d\"a" << QStringList{"D\"Arc"};
 }
 
@@ -111,7 +114,8 @@ void Search::findText() {
                                {"Joãozinho", "CORACAO", ""},
                                {"Zé", "Bragança", ""},
                                {"Ñandu", "Ze", ""},
-                               {"D\"Arc", "", ""}});
+                               {"D\"Arc", "", ""},
+                               {"Bcab Abca", "Defgabc", ""}});
     table->AddSearch(kFields);
     const auto matches = table->FindText(text, 200);
     QCOMPARE(matches.total, int(found.size()));
