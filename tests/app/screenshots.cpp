@@ -157,6 +157,14 @@ void takeLoanAndSearchShots(const QString& out) {
     wait.exec();
     save(FormPrincipal, out + QStringLiteral("/atrasadosform.png"));
     closeChildren();
+
+    openWindows([] { FormPrincipal->Localizar1->trigger(); });
+    if (auto* text = control<QLineEdit>("texto")) {
+        QTest::keyClicks(text, QStringLiteral("mar"));
+        settle();
+    }
+    save(FormPrincipal, out + QStringLiteral("/localizarform.png"));
+    closeChildren();
 }
 
 // Six windows tiled one above another, where each scrolls its form, then cascaded: each back
