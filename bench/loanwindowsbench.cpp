@@ -551,26 +551,20 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
     };
 
     figures::Goals goals;
-    for (const Figure& figure : finding) {
-        if (figure.setUp) figure.setUp();
-        const int rounds = figure.rounds ? figure.rounds() : reps;
-        if (!wanted(figure.name) || rounds <= 0) continue;
-        goals.check(QLatin1String(figure.name),
-                    figures::measure(QLatin1String(figure.name), rounds, figure.warmUp, figure.ours,
-                                     figure.baseline),
-                    figure.goalMs);
-        if (figure.after) figure.after();
-    }
-    for (const Figure& figure : table) {
-        if (figure.setUp) figure.setUp();
-        const int rounds = figure.rounds ? figure.rounds() : reps;
-        if (!wanted(figure.name) || rounds <= 0) continue;
-        goals.check(QLatin1String(figure.name),
-                    figures::measure(QLatin1String(figure.name), rounds, figure.warmUp, figure.ours,
-                                     figure.baseline),
-                    figure.goalMs);
-        if (figure.after) figure.after();
-    }
+    const auto measureAll = [&](const auto& figureTable) {
+        for (const Figure& figure : figureTable) {
+            if (figure.setUp) figure.setUp();
+            const int rounds = figure.rounds ? figure.rounds() : reps;
+            if (!wanted(figure.name) || rounds <= 0) continue;
+            goals.check(QLatin1String(figure.name),
+                        figures::measure(QLatin1String(figure.name), rounds, figure.warmUp,
+                                         figure.ours, figure.baseline),
+                        figure.goalMs);
+            if (figure.after) figure.after();
+        }
+    };
+    measureAll(finding);
+    measureAll(table);
     goals.print(
         "loans, search and find as you type, goals (a pick 10 ms, a search or a keystroke's list "
         "20 "

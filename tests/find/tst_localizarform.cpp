@@ -12,6 +12,7 @@
 #include "registers/cascade.h"
 #include "registers/cdform.h"
 #include "support/childwindow.h"
+#include "support/tablelines.h"
 
 using namespace window;
 
@@ -47,16 +48,7 @@ class Find {
         atRest();
     }
     // Each line, its cells joined by "|".
-    QStringList lines() const {
-        QStringList all;
-        for (int row = 0; row < list()->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < list()->columnCount(); ++column)
-                cells << list()->item(row, column)->text();
-            all << cells.join(QLatin1Char('|'));
-        }
-        return all;
-    }
+    QStringList lines() const { return tableLines(list()); }
     // Makes the window the active one again, as a click on it after working in another does.
     void comeBack() const {
         QMdiArea* area = FormPrincipal->mdiArea();

@@ -16,6 +16,7 @@
 #include "overdue/lateloans.h"
 #include "platform/tables/shortdate.h"
 #include "support/childwindow.h"
+#include "support/tablelines.h"
 
 using namespace window;
 
@@ -75,16 +76,7 @@ class Late {
     QTableWidget* list() const { return get<QTableWidget>("lista"); }
     QAbstractButton* button(const char* name) const { return get<QAbstractButton>(name); }
     // Every line, its cells joined by "|".
-    QStringList lines() const {
-        QStringList all;
-        for (int row = 0; row < list()->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < list()->columnCount(); ++column)
-                cells << list()->item(row, column)->text();
-            all << cells.join(QLatin1Char('|'));
-        }
-        return all;
-    }
+    QStringList lines() const { return tableLines(list()); }
     void select(int row) const {
         activateFrame();
         const QRect cell = list()->visualRect(list()->model()->index(row, 1));
