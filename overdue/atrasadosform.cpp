@@ -26,7 +26,7 @@ std::uint64_t loansGeneration() { return DataModule1->Retirada->FileGeneration()
 TAtrasadosForm::TAtrasadosForm(QWidget* parent)
     : common::ChildForm(parent), ui(std::make_unique<Ui::TAtrasadosForm>()) {
     ui->setupUi(this);
-    const int widths[] = {40, 110, 110, 100, 85, 70};
+    const int widths[] = {38, 100, 100, 95, 108, 72};
     for (int column = 0; column < int(std::size(widths)); ++column)
         ui->lista->setColumnWidth(column, widths[column]);
     using common::guarded;
