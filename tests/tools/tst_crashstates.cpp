@@ -22,6 +22,7 @@
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/filecheck.h"
 #include "platform/tables/logfiles.h"
+#include "platform/tables/table.h"
 #include "support/faultvfs.h"
 #include "support/sqlfile.h"
 #include "toolprocess.h"
@@ -194,6 +195,20 @@ class CrashStates : public QObject {
         if (runTool({QStringLiteral("create"), dir}).exitCode != 0 ||
             runTool({QStringLiteral("import"), dir, in}).exitCode != 0)
             qFatal("the collection %s could not be made", qPrintable(name));
+        // With its search structures, as the program's first start makes them: every crash
+        // state is then also checked for an index that says what the records say.
+        const QString saved = QDir::currentPath();
+        QDir::setCurrent(dir);
+        for (const catalogue::SearchEntry& search : catalogue::searchEntries()) {
+            tables::Table table;
+            table.SetTableName(catalogue::tableEntry(search.table).fileName);
+            table.SetExclusive(true);
+            table.Open();
+            table.AddSearch(search.fields);
+            tables::commitAll();
+            table.Close();
+        }
+        QDir::setCurrent(saved);
         return dir;
     }
 
@@ -216,6 +231,8 @@ class CrashStates : public QObject {
 // records: never some of them. Every tool then sees what the program will see.
 void CrashStates::importCutShortAtAnyWrite() {
     const QString base = collection(QStringLiteral("import-base"), 3);
+    QCOMPARE(runTool({QStringLiteral("check"), base}).out.count(QStringLiteral("busca presente")),
+             qsizetype(catalogue::searchEntries().size()));
     const QString in = folder(QStringLiteral("import-csv"));
     writeCsv(in, 2, QStringLiteral("novo"));
     const Counts before{3, 3, 3, 3}, after{5, 5, 5, 5};
