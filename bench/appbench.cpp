@@ -51,6 +51,7 @@
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "data/indexaform.h"
+#include "platform/tables/searchstructure.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/statement.h"
 #include "platform/tables/tablefile.h"
@@ -425,6 +426,8 @@ void Bench::reinitialise() {
             rawsql::Db& db = *dbs.at(table.name);
             const QString name = tables::quotedIdentifier(table.name);
             db.exec("BEGIN IMMEDIATE");
+            // As the program does: the search structure dropped, and made again once empty.
+            for (const QString& drop : tables::search::dropStatements(table.name)) db.exec(drop);
             std::vector<std::int64_t> rowids;
             {
                 rawsql::Stmt list(db, QStringLiteral("SELECT rowid FROM ") + name +
@@ -440,6 +443,8 @@ void Bench::reinitialise() {
                     remove.reset();
                 }
             }
+            for (const QString& statement : benchrun::searchSql(table.name, false))
+                db.exec(statement);
             db.exec("COMMIT");
         }
         baselineMs = msSince(start);

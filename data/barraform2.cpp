@@ -1,5 +1,6 @@
 #include "barraform2.h"
 
+#include "catalogue.h"
 #include "collectionbackup.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
@@ -34,11 +35,19 @@ void Tbarraform2::FormPaint() {
         // user may free the disk and try again.
         startBar(sum);
         for (size_t t = 0; t < order.size(); ++t) {
+            // A table's search structure is not kept record by record while every record goes
+            // (that would take most of the time): it is dropped first and made again, empty,
+            // after the table's last record.
+            const catalogue::SearchEntry* search = nullptr;
+            for (const catalogue::SearchEntry& entry : catalogue::searchEntries())
+                if (DataModule1->table(entry.table) == order[t]) search = &entry;
+            if (search && counts[t] > 0) order[t]->DropSearch();
             order[t]->First();
             for (int i = 0; i < counts[t]; ++i) {
                 order[t]->Delete();
                 stepBar();
             }
+            if (search && counts[t] > 0) order[t]->AddSearch(search->fields);
         }
     }
     if (commandItem()) commandItem()->setEnabled(true);

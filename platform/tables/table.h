@@ -129,6 +129,10 @@ class Table : public QObject, public FileUser {
     // written by the file itself in the same transaction as each record. AddSearch builds it
     // anew (replacing one there), inside a savepoint, so that a failure leaves the old one.
     void AddSearch(const QStringList& fields);
+    // Removes the search structure, so that writes no longer keep it: for a bulk delete of every
+    // record, which AddSearch then follows on the emptied table. A file left without it (a crash
+    // between the two) is rebuilt as one of an older version is.
+    void DropSearch();
     // Whether the file holds the search structure over exactly these fields, as AddSearch makes it.
     bool SearchPresent(const QStringList& fields) const;
     // The records whose searchable fields contain `text` anywhere, under the fold, in the file's

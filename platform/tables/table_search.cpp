@@ -43,6 +43,20 @@ void Table::AddSearch(const QStringList& fields) {
     file_->wrote();
 }
 
+void Table::DropSearch() {
+    checkActive();
+    settle();
+    file_->beginWrite();
+    {
+        Transaction drop(file_->connection(), Transaction::Kind::Savepoint,
+                         QStringLiteral("drop_search"));
+        for (const QString& statement : search::dropStatements(file_->sqlTable()))
+            file_->run(statement);
+        drop.commit();
+    }
+    file_->wrote();
+}
+
 bool Table::SearchPresent(const QStringList& fields) const {
     checkActive();
     const std::optional<QStringList> covered =

@@ -112,6 +112,13 @@ void Maintenance::reinitialiseDeletesEverything() {
          {DataModule1->Artista, DataModule1->CD, DataModule1->Retirada, DataModule1->Musica})
         QCOMPARE(table->RecordCount(), 0);
     QVERIFY(FormPrincipal->Reinicializar1->isEnabled());
+    // The search structures are there again, empty, and keep the records written next.
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries())
+        QVERIFY(DataModule1->searchPresent(search));
+    QCOMPARE(DataModule1->CD->FindText(QStringLiteral("tres"), 10).total, 0);
+    QCOMPARE(DataModule1->Musica->FindText(QStringLiteral("faixa"), 10).total, 0);
+    addRecord(DataModule1->CD, {"artista", "titulo", "retirada"}, {"Bia", "Três", "N"});
+    QCOMPARE(DataModule1->CD->FindText(QStringLiteral("tres"), 10).total, 1);
 }
 
 void Maintenance::reinitialiseWithNothingToDelete() {
