@@ -10,6 +10,10 @@ packages=(
   fonts-liberation2                # Arial for the printed listings
   qt6-translations-l10n            # standard dialogs in Portuguese
   qt6-svg-dev                      # the SVG icons of the tool bar and buttons
+  pkg-config                       # finds the three libraries below
+  libtag1-dev                      # the tags of music files (TagLib), for the song import
+  libcdio-dev                      # the disc in the drive: its tracks and CD-Text
+  libdiscid-dev                    # the disc's id, to look it up on MusicBrainz
   xvfb poppler-utils               # screenshots of the windows, pages of the printed PDFs
   desktop-file-utils appstream     # the tests validate the menu entry and AppStream description
   dpkg-dev file                    # cpack -G DEB: dependencies by dpkg-shlibdeps

@@ -15,6 +15,8 @@ set(parts
   platform/controls     controls
   platform/reporting    reporting
   platform/help         help
+  platform/audio        audio
+  platform/disc         disc
   resources             resources
   common                common
   data                  data
@@ -26,6 +28,9 @@ set(parts
   search                search
   find                  find
   overdue               overdue
+  musicimport           musicimport
+  musicimport/importarmusicasform importing
+  musicimport/lercdform importing
   reports               reports
   reports/listings      listings
   about                 about
@@ -40,15 +45,17 @@ set(parts
 # SQLite and ICU alone; the windows reach what is below them but not one another; the frame in
 # app/ alone knows every window. The listing designs are the one part of reports/ that the
 # command-line tool may use.
-set(platform "files tables controls reporting help")
+set(platform "files tables controls reporting help audio disc")
 set(below_windows "${platform} resources common data")
-set(windows "maintenance registers loans search find overdue reports listings about")
+set(windows "maintenance registers loans search find overdue importing reports listings about")
 set(may_include
   "files:"
   "tables: files"
   "controls: tables files"
   "reporting: tables files"
   "help:"
+  "audio:"
+  "disc:"
   "resources:"
   "common: ${platform} resources"
   "data: ${platform} resources common"
@@ -58,11 +65,13 @@ set(may_include
   "search: ${below_windows}"
   "find: ${below_windows}"
   "overdue: ${below_windows}"
+  "musicimport: ${below_windows}"
+  "importing: ${below_windows} musicimport"
   "reports: ${below_windows} listings"
   "listings: ${below_windows}"
   "about: ${below_windows}"
   "app: ${below_windows} ${windows}"
-  "tools: ${below_windows} listings"
+  "tools: ${below_windows} listings musicimport"
   "launcher: ${below_windows}"
   "outside: *"
 )

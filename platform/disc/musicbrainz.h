@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// Looks a disc id up on MusicBrainz's web service (its JSON answer to /ws/2/discid/<id>), as
+// the service asks of its clients: a user agent naming the program and a way to reach its
+// makers, and no more than one request a second from this process.
+namespace disc {
+
+struct Release {
+    QString id;      // the release's MusicBrainz id
+    QString artist;  // the release's artist credit, as one name
+    QString title;
+    QString date;     // as the service gives it (AAAA, AAAA-MM or AAAA-MM-DD), may be empty
+    QString country;  // may be empty
+    QString genre;    // the release's most voted genre, when the answer carries one
+    QStringList tracks;        // the titles of the medium holding this disc, in order
+    QStringList trackArtists;  // the artist credit of each of those tracks
+};
+
+class MusicBrainzLookup : public QObject {
+    Q_OBJECT
+  public:
+    explicit MusicBrainzLookup(QObject* parent = nullptr);
+    ~MusicBrainzLookup() override;
+
+    // https://musicbrainz.org unless the environment variable SONORELO_MUSICBRAINZ gives another
+    // address (for tests: a server on 127.0.0.1).
+    static QUrl serviceAddress();
+    // How long an answer may take before the lookup gives up: 20 s unless
+    // SONORELO_MUSICBRAINZ_ESPERA gives milliseconds.
+    static int timeoutMs();
+
+    // Starts the lookup; `found` or `failed` follows, once, from the event loop. `toc` is sent
+    // along so that the service can also offer releases whose disc id it does not know yet.
+    void lookUp(const QString& discId, const QString& toc);
+    // Drops a lookup under way: neither signal follows.
+    void abort();
+    bool busy() const;
+
+  signals:
+    void found(const std::vector<disc::Release>& releases);  // may be empty: no match
+    void failed(const QString& sentence);  // no network, an error answer, a timeout
+
+  private:
+    void send();
+    void finish(QNetworkReply* reply);
+
+    QNetworkAccessManager* network_;
+    QTimer* timer_;
+    QNetworkReply* reply_ = nullptr;
+    QString discId_;
+    QString toc_;
+};
+
+// The releases of a discid answer, with each one's tracks of the medium holding `discId`.
+// Public for the tests; throws nothing; an answer it cannot read gives no release.
+std::vector<Release> releasesOfAnswer(const QByteArray& json, const QString& discId);
+
+}  // namespace disc
