@@ -109,6 +109,21 @@ class Table : public QObject, public FileUser {
     // deleted.
     void SetFieldOfRecords(const std::vector<Bookmark>& records, Field& field, const QString& text);
     void DeleteRecords(const std::vector<Bookmark>& records);
+    // Appends one record per row, each row giving every field's text in field order as
+    // Append, setting each field and Post would store it (a text cut to its field's width, a
+    // date as the program writes it, blank for none); returns their bookmarks, in the rows'
+    // order. The table stays on its current record, read again, or goes to its first one. A
+    // failure part way leaves the rows before it written in the file's open transaction.
+    std::vector<Bookmark> AppendRecords(const std::vector<QStringList>& rows);
+    // Every record's text of one field, in the file's order.
+    QStringList FieldValues(const QString& field);
+    // Commits now what this program wrote to the table's file and has not committed yet, rather
+    // than when the event loop next waits: for work that must know its file is written before
+    // it writes another. A failed commit has been rolled back when it raises.
+    void CommitWrites();
+    // Rolls back what this program wrote to the table's file and has not committed yet: for
+    // work over several files that must leave them all as they were when one fails.
+    void AbandonWrites();
 
     Field& FieldByName(const QString& name);
     Field* FindField(const QString& name) const;
