@@ -154,10 +154,10 @@ QString CollectionImport::problemOf(const CdProposal& cd) const {
     for (const auto& f : fields) {
         if (hasControl(f.text))
             return QStringLiteral("No CD %1, %2 tem um caractere de controle.")
-                .arg(which, QLatin1String(f.field));
+                .arg(which, QString::fromUtf8(f.field));
         if (characters(fieldText(f.text, 0)) > f.width)
             return QStringLiteral("No CD %1, %2 passa de %3 caracteres.")
-                .arg(which, QLatin1String(f.field))
+                .arg(which, QString::fromUtf8(f.field))
                 .arg(f.width);
     }
     const tables::ShortDateFormat format = tables::ShortDateFormat::program();
@@ -268,27 +268,46 @@ CollectionImport::Outcome CollectionImport::run(const std::vector<CdProposal>& c
         addSongs(artist, cd.title.trimmed(), cd.songs);
     }
 
-    // Written file by file, then committed in the order that keeps the collection whole should
-    // a later commit fail all the same: an artist without CDs, a CD without songs (which a
-    // second import completes). Any failure takes back what this import wrote.
+    // Each file writes its part out first, which a full disk can still refuse with nothing
+    // committed anywhere; then they commit, in the order that keeps the collection whole if a
+    // later commit fails all the same: artists without CDs, CDs without songs, which the same
+    // import run again completes (it finds the artists and fills the empty CDs). Any failure
+    // takes back what this import committed, when the disk lets it.
     tables::Table* const order[] = {artista_.get(), cd_.get(), musica_.get()};
     const std::vector<QStringList>* const rows[] = {&artistRows, &cdRows, &songRows};
     std::vector<tables::Table::Bookmark> added[3];
-    int committed = 0;
     try {
         for (int i = 0; i < 3; ++i) added[i] = order[i]->AppendRecords(*rows[i]);
+        for (tables::Table* table : order) table->FlushWrites();
+    } catch (const tables::TableError&) {
+        for (tables::Table* table : order) table->AbandonWrites();
+        throw;
+    }
+    int committed = 0;
+    try {
         for (; committed < 3; ++committed) order[committed]->CommitWrites();
     } catch (const tables::TableError& failure) {
-        for (int i = committed; i < 3; ++i) order[i]->AbandonWrites();
+        for (int i = committed + 1; i < 3; ++i) order[i]->AbandonWrites();
+        int kept = 0;
         for (int i = 0; i < committed; ++i) {
+            if (added[i].empty()) continue;
             try {
                 order[i]->DeleteRecords(added[i]);
                 order[i]->CommitWrites();
             } catch (const tables::TableError& undo) {
                 tables::writeDetail(undo);
+                order[i]->AbandonWrites();
+                ++kept;
             }
         }
-        throw;
+        if (kept == 0) throw;
+        throw tables::TableError(
+            failure.message() +
+                QStringLiteral(". Parte da importação ficou gravada (%1); importe de novo os "
+                               "mesmos CDs para completá-la")
+                    .arg(committed == 1 ? QStringLiteral("artistas novos, sem os CDs")
+                                        : QStringLiteral("os CDs, sem as músicas")),
+            failure.detail(), failure.sqliteCode(), failure.sqliteText());
     }
     return outcome;
 }

@@ -131,6 +131,11 @@ void Connection::attach(const QByteArray& path, const QString& schema, Mode mode
     attach.run();
 }
 
+void Connection::flushCache() const {
+    const int rc = sqlite3_db_cacheflush(db_);
+    if (rc != SQLITE_OK) raise(db_, rc, label_, QStringLiteral("(writing the cache)"));
+}
+
 void Connection::execute(const QString& sql) const {
     char* error = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);

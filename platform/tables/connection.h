@@ -53,6 +53,10 @@ class Connection {
 
     // Runs SQL that returns no rows (pragmas, DDL, transaction control).
     void execute(const QString& sql) const;
+    // Writes the pages an open write transaction has changed out of the cache into the file (its
+    // log, in WAL mode) without committing: the writes that need the disk happen now, and the
+    // commit that follows has little left to write.
+    void flushCache() const;
     Statement prepare(const QString& sql, FailureListener* listener = nullptr) const {
         return Statement(*this, sql, listener);
     }

@@ -121,6 +121,11 @@ class Table : public QObject, public FileUser {
     // than when the event loop next waits: for work that must know its file is written before
     // it writes another. A failed commit has been rolled back when it raises.
     void CommitWrites();
+    // Writes what this program wrote to the table's file and has not committed yet out to the
+    // file, without committing it: work over several files first makes every file write its
+    // part, which a full disk can still refuse with all of them rolled back, and only then
+    // commits them one after another. A failure has rolled the file's writes back.
+    void FlushWrites();
     // Rolls back what this program wrote to the table's file and has not committed yet: for
     // work over several files that must leave them all as they were when one fails.
     void AbandonWrites();

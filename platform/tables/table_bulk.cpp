@@ -138,6 +138,18 @@ void Table::CommitWrites() {
     if (file_->inTransaction()) file_->commit();
 }
 
+void Table::FlushWrites() {
+    checkActive();
+    settle();
+    if (!file_->inTransaction()) return;
+    try {
+        file_->connection().flushCache();
+    } catch (...) {
+        file_->abandon();
+        throw;
+    }
+}
+
 void Table::AbandonWrites() {
     checkActive();
     if (file_->inTransaction()) file_->abandon();
