@@ -1,6 +1,7 @@
 #include "proposalgrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -20,6 +21,33 @@ QTableWidgetItem* cell(const QString& text, bool editable) {
     if (editable) flags |= Qt::ItemIsEditable;
     item->setFlags(flags);
     return item;
+}
+
+// The space bar ticks or unticks the current line's CD, wherever the cursor is on the line (any
+// other key starts correcting the cell).
+class SpaceTicks : public QObject {
+  public:
+    explicit SpaceTicks(QTableWidget* grid) : QObject(grid), grid_(grid) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // While a cell is corrected its editor has the keys, not the grid.
+        if (watched == grid_ && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+                if (QTableWidgetItem* tick = grid_->item(grid_->currentRow(), Importar))
+                    tick->setCheckState(tick->checkState() == Qt::Checked ? Qt::Unchecked
+                                                                          : Qt::Checked);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QTableWidget* grid_;
+};
+
+QString tickText(Qt::CheckState state) {
+    return state == Qt::Checked ? QStringLiteral("importar") : QStringLiteral("não importar");
 }
 
 QString text(const QTableWidget& grid, int row, Column column) {
@@ -43,6 +71,13 @@ void setUp(QTableWidget& grid) {
     grid.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
     grid.verticalHeader()->setVisible(false);
+    grid.installEventFilter(new SpaceTicks(&grid));
+    // A screen reader says what the tick means.
+    QObject::connect(&grid, &QTableWidget::itemChanged, &grid, [](QTableWidgetItem* item) {
+        if (item->column() == Importar &&
+            item->data(Qt::AccessibleTextRole).toString() != tickText(item->checkState()))
+            item->setData(Qt::AccessibleTextRole, tickText(item->checkState()));
+    });
 }
 
 QString situation(const musicimport::CdProposal& cd) {
