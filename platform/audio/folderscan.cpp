@@ -40,7 +40,8 @@ FolderContents scanFolder(const QString& folder,
 
     const QString root = QFileInfo(folder).canonicalFilePath();
     QStringList toRead;
-    // Without FollowSymlinks the iterator does not go down linked folders.
+    // Without FollowSymlinks the iterator does not go down linked folders. Hidden files and
+    // folders are left out: the "._name.mp3" companions macOS leaves on shared drives are no music.
     QDirIterator entries(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         if (cancel.load()) {

@@ -97,6 +97,10 @@ class TestFolderScan : public QObject {
                   "PERFORMER \"Caetano Veloso\"\nTITLE \"Livro\"\nFILE \"a.wav\" WAVE\nTRACK 01 "
                   "AUDIO\nTITLE \"Os Passistas\"\n");
 
+        // Hidden files and folders, such as the companions macOS writes beside each file.
+        writeText(QDir(folder).filePath(QStringLiteral("Soltas/._sem tags.MP3")), "\0\5\26\7");
+        music(QStringLiteral(".Trash/01.mp3"), Kind::Mp3, {.title = QStringLiteral("lixeira")});
+
         // Links pointing out of the folder, to music that must not be read.
         const QString outside = top.filePath(QStringLiteral("fora"));
         QVERIFY(QDir().mkpath(outside));
