@@ -27,15 +27,33 @@ QString firstValue(const TagLib::PropertyMap& properties, const char* key) {
     return fromTagLib(found->second.front());
 }
 
+// A WAV's chunks from the start: its format chunk whole, then its data chunk. A file cut before
+// them (a copy broken off) has no audio to speak of.
+bool wavHasAudio(TagLib::File* file) {
+    file->seek(0);
+    const TagLib::ByteVector header = file->readBlock(12);
+    if (header.size() != 12 || !header.startsWith("RIFF") || !header.containsAt("WAVE", 8))
+        return false;
+    const long long length = file->length();
+    bool format = false;
+    long long offset = 12;
+    for (int chunk = 0; chunk < 64 && offset + 8 <= length; ++chunk) {
+        file->seek(static_cast<long>(offset));
+        const TagLib::ByteVector chunkHeader = file->readBlock(8);
+        if (chunkHeader.size() != 8) return false;
+        const long long size = chunkHeader.toUInt(4U, false);
+        if (chunkHeader.startsWith("fmt ")) format = offset + 8 + size <= length;
+        if (chunkHeader.startsWith("data")) return format;
+        offset += 8 + size + (size & 1);
+    }
+    return false;
+}
+
 // Reading tags only, TagLib accepts any bytes under an MP3 or WAV name: an MP3 must have an MPEG
-// frame where the audio begins, and a WAV must begin as RIFF/WAVE does.
+// frame where the audio begins, and a WAV its format and data chunks.
 bool hasAudio(TagLib::File* file) {
     if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) return mpeg->firstFrameOffset() >= 0;
-    if (dynamic_cast<TagLib::RIFF::WAV::File*>(file) != nullptr) {
-        file->seek(0);
-        const TagLib::ByteVector header = file->readBlock(12);
-        return header.size() == 12 && header.startsWith("RIFF") && header.containsAt("WAVE", 8);
-    }
+    if (dynamic_cast<TagLib::RIFF::WAV::File*>(file) != nullptr) return wavHasAudio(file);
     return true;
 }
 

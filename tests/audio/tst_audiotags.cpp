@@ -149,6 +149,10 @@ class TestAudioTags : public QObject {
             const QString name = QStringLiteral("texto") + testmusic::extension(kind);
             QTest::newRow(qPrintable(name)) << name << text;
         }
+        for (const Kind kind : testmusic::allKinds) {
+            const QString name = QStringLiteral("curto") + testmusic::extension(kind);
+            QTest::newRow(qPrintable(name)) << name << testmusic::damagedBytes(kind);
+        }
         QTest::newRow("garbage mp3") << QStringLiteral("lixo.mp3") << garbage;
         QTest::newRow("garbage flac") << QStringLiteral("lixo.flac") << garbage;
         QTest::newRow("empty mp3") << QStringLiteral("vazio.mp3") << QByteArray();

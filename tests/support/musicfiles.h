@@ -234,6 +234,10 @@ inline QByteArray untaggedBytes(Kind kind) {
     return files[static_cast<std::size_t>(kind)];
 }
 
+// A file of the kind cut short, as a copy interrupted half-way leaves it: no reader takes it
+// for music.
+inline QByteArray damagedBytes(Kind kind) { return untaggedBytes(kind).left(20); }
+
 inline bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
