@@ -129,8 +129,10 @@ DiscReading readDisc(const QString& device) {
     }
     if (firstAudio == 0) return problem(DiscProblem::NotAudio, device);
 
+    // As libdiscid reads a drive: a data track before the music counts among the disc's tracks,
+    // a data session after it does not.
     std::array<int, 100> offsets{};
-    for (int track = firstAudio; track <= lastAudio; ++track) {
+    for (int track = firstTrack; track <= lastAudio; ++track) {
         const lba_t start = cdio_get_track_lba(cdio.get(), track);
         if (start == CDIO_INVALID_LBA) return problem(DiscProblem::Unreadable, device);
         offsets[track] = start;
@@ -144,7 +146,7 @@ DiscReading readDisc(const QString& device) {
     DiscReading reading;
     DiscContents& contents = reading.contents;
     contents.device = device;
-    if (!identify(firstAudio, lastAudio, offsets, contents)) {
+    if (!identify(firstTrack, lastAudio, offsets, contents)) {
         return problem(DiscProblem::Unreadable, device);
     }
 
@@ -154,6 +156,7 @@ DiscReading readDisc(const QString& device) {
     contents.genre = genreOf(cdtext);
     contents.hasCdText = !contents.title.isEmpty();
     for (int track = firstAudio; track <= lastAudio; ++track) {
+        if (cdio_get_track_format(cdio.get(), track_t(track)) != TRACK_FORMAT_AUDIO) continue;
         DiscTrack item;
         item.number = track;
         item.title = cdText(cdtext, CDTEXT_FIELD_TITLE, track_t(track));

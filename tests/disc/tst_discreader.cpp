@@ -110,6 +110,11 @@ void DiscReader::readsTheDiscImage_data() {
     QTest::newRow("audio tracks before a data track")
         << album << QStringList{"AUDIO", "AUDIO", "MODE1/2352"} << QList<int>{0, 150, 13500}
         << titles.mid(0, 2) << 20000 << latin1 << albumText << "1 2 2250 150 300" << QString();
+    // A mixed-mode CD: its first track is data, and counts among the disc's tracks.
+    QTest::newRow("a data track before the audio tracks")
+        << album << QStringList{"MODE1/2352", "AUDIO", "AUDIO"} << QList<int>{0, 150, 300}
+        << QStringList{QString(), "Coração", "Três"} << 450 << latin1 << albumText
+        << "1 3 600 150 300 450" << QString();
     // libdiscid's own example of a table of contents and its id.
     const QList<int> offsets = {150,    18901,  39738,  59557,  79152,
                                 100126, 124833, 147278, 166336, 182560};
@@ -146,13 +151,15 @@ void DiscReader::readsTheDiscImage() {
     QCOMPARE(contents.performer, expected[1]);
     QCOMPARE(contents.genre, expected[2]);
 
-    const int audioTracks = int(kinds.count(QStringLiteral("AUDIO")));
-    QCOMPARE(int(contents.tracks.size()), audioTracks);
-    for (int i = 0; i < audioTracks; ++i) {
+    QCOMPARE(int(contents.tracks.size()), int(kinds.count(QStringLiteral("AUDIO"))));
+    auto track = contents.tracks.begin();
+    for (int i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] != QStringLiteral("AUDIO")) continue;
         const QStringList text = titles.value(i).split(QLatin1Char('|'));
-        QCOMPARE(contents.tracks[i].number, i + 1);
-        QCOMPARE(contents.tracks[i].title, text[0]);
-        QCOMPARE(contents.tracks[i].performer, text.value(1));
+        QCOMPARE(track->number, i + 1);
+        QCOMPARE(track->title, text[0]);
+        QCOMPARE(track->performer, text.value(1));
+        ++track;
     }
     QCOMPARE(contents.hasCdText, !titles.isEmpty());
 
