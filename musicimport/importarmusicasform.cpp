@@ -85,10 +85,11 @@ void TImportarMusicasForm::readFolder(const QString& folder) {
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     QPointer<TImportarMusicasForm> self(this);
     auto cancel = cancel_;
-    worker_ = QThread::create([self, cancel, folder] {
+    worker_ = QThread::create([self, cancel, folder, hook = readHook_] {
         QElapsedTimer sinceTold;
         sinceTold.start();
         auto progress = [&](int done, int total) {
+            if (hook) hook(done);
             if (done < total && sinceTold.elapsed() < kProgressEveryMs) return;
             sinceTold.restart();
             QMetaObject::invokeMethod(
@@ -136,10 +137,10 @@ void TImportarMusicasForm::finished(const audio::FolderContents& contents) {
                            .arg(cds_.size() == 1 ? "" : "s")
                            .arg(filesRead(contents));
         if (!proposal.problems.isEmpty())
-            said += QStringLiteral("; %1 não pudera%2 ser lido%3 (veja a dica)")
-                        .arg(proposal.problems.size())
-                        .arg(proposal.problems.size() == 1 ? "" : "m")
-                        .arg(proposal.problems.size() == 1 ? "" : "s");
+            said += (proposal.problems.size() == 1
+                         ? QStringLiteral("; 1 não pôde ser lido (veja a dica)")
+                         : QStringLiteral("; %1 não puderam ser lidos (veja a dica)")
+                               .arg(proposal.problems.size()));
         said += QLatin1Char('.');
         ui->situacao->setText(said);
         ui->situacao->setToolTip(proposal.problems.mid(0, 40).join(QLatin1Char('\n')));

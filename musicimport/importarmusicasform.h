@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ class TImportarMusicasForm : public common::ChildForm {
     // Reads the folder as "Ler" does; the chooser and tests call it.
     void readFolder(const QString& folder);
     bool reading() const { return worker_ != nullptr; }
+    // Called on the worker thread after each file read, with how many were read: a test stops
+    // the reading at a chosen file with it.
+    void setReadHook(std::function<void(int done)> hook) { readHook_ = std::move(hook); }
 
   protected:
     void FormShow() override;
@@ -47,4 +51,5 @@ class TImportarMusicasForm : public common::ChildForm {
     std::vector<musicimport::CdProposal> cds_;
     QThread* worker_ = nullptr;
     std::shared_ptr<std::atomic<bool>> cancel_;
+    std::function<void(int)> readHook_;
 };

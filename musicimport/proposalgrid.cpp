@@ -102,7 +102,10 @@ QString situation(const musicimport::CdProposal& cd) {
 }
 
 void fill(QTableWidget& grid, const std::vector<musicimport::CdProposal>& cds) {
+    // Neither the view nor the window hears of the cells as they are set: a window that reads
+    // the grid back when its current cell changes would read it half filled.
     QSignalBlocker quiet(grid.model());
+    QSignalBlocker still(&grid);
     grid.clearContents();
     grid.setRowCount(int(cds.size()));
     for (int row = 0; row < int(cds.size()); ++row) {
@@ -123,6 +126,7 @@ void fill(QTableWidget& grid, const std::vector<musicimport::CdProposal>& cds) {
         said->setToolTip(cd.origin);
         grid.setItem(row, Situacao, said);
     }
+    if (!cds.empty()) grid.setCurrentCell(0, Artista);
     quiet.unblock();
     grid.reset();
     if (!cds.empty()) grid.setCurrentCell(0, Artista);

@@ -8,12 +8,11 @@
 #include <QtTest>
 
 #include "platform/disc/discreader.h"
+#include "support/discimage.h"
 
 using disc::DiscProblem;
 
 namespace {
-
-constexpr int kSectorBytes = 2352;
 
 // The MusicBrainz disc id of a table of contents "first last lead-out offsets...", computed
 // as the service describes it (SHA-1 of the numbers in hexadecimal, in an URL-safe Base64), so
@@ -30,13 +29,6 @@ QString discIdOfToc(const QString& toc) {
     return QString::fromLatin1(id.replace('+', '.').replace('/', '_').replace('=', '-'));
 }
 
-QString indexOf(int sector) {
-    return QStringLiteral("    INDEX 01 %1:%2:%3\n")
-        .arg(sector / 75 / 60, 2, 10, QLatin1Char('0'))
-        .arg(sector / 75 % 60, 2, 10, QLatin1Char('0'))
-        .arg(sector % 75, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 class DiscReader : public QObject {
@@ -46,29 +38,10 @@ class DiscReader : public QObject {
     QTemporaryDir dir_;
     int images_ = 0;
 
-    // Writes `name`.cue and `name`.bin (silence, a sparse file of `sectors` sectors) and returns
-    // the sheet's path. Each track is "AUDIO" or a data mode, starting at its sector, with its
-    // CD-Text title when it has one ("title|performer" gives its performer too).
     QString image(const QString& name, const QString& album, const QStringList& kinds,
                   const QList<int>& starts, const QStringList& titles, int sectors,
                   QStringConverter::Encoding encoding) {
-        QString sheet = album + QStringLiteral("FILE \"%1.bin\" BINARY\n").arg(name);
-        for (int i = 0; i < kinds.size(); ++i) {
-            sheet +=
-                QStringLiteral("  TRACK %1 %2\n").arg(i + 1, 2, 10, QLatin1Char('0')).arg(kinds[i]);
-            const QStringList text = titles.value(i).split(QLatin1Char('|'));
-            if (!text[0].isEmpty()) sheet += QStringLiteral("    TITLE \"%1\"\n").arg(text[0]);
-            if (text.size() > 1) sheet += QStringLiteral("    PERFORMER \"%1\"\n").arg(text[1]);
-            sheet += indexOf(starts[i]);
-        }
-        QFile bin(dir_.filePath(name + QStringLiteral(".bin")));
-        if (!bin.open(QIODevice::WriteOnly) || !bin.resize(qint64(sectors) * kSectorBytes)) {
-            return {};
-        }
-        QFile cue(dir_.filePath(name + QStringLiteral(".cue")));
-        if (!cue.open(QIODevice::WriteOnly)) return {};
-        cue.write(QStringEncoder(encoding).encode(sheet));
-        return cue.fileName();
+        return discimage::write(dir_.path(), name, album, kinds, starts, titles, sectors, encoding);
     }
 
   private slots:
