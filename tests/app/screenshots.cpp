@@ -12,8 +12,10 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -23,11 +25,15 @@
 #include "common/errorreport.h"
 #include "data/datamodule.h"
 #include "data/indexaform.h"
+#include "musicimport/importarmusicasform.h"
+#include "musicimport/lercdform.h"
 #include "platform/controls/displayatrest.h"
 #include "registers/cdform.h"
 #include "support/collection.h"
 #include "support/collectionfolder.h"
+#include "support/discimage.h"
 #include "support/eventloop.h"
+#include "support/musicfiles.h"
 
 namespace {
 void save(QWidget* widget, const QString& path) {
@@ -164,6 +170,64 @@ void takeLoanAndSearchShots(const QString& out) {
         settle();
     }
     save(FormPrincipal, out + QStringLiteral("/localizarform.png"));
+    closeChildren();
+
+    // The song import, on a folder of music files written here: two albums, one of them on two
+    // discs, and a CD the collection has already.
+    QTemporaryDir music;
+    using testmusic::Kind;
+    const struct {
+        const char* path;
+        Kind kind;
+        testmusic::Tags tags;
+    } files[] = {
+        {"Elis/01.mp3",
+         Kind::Mp3,
+         {{}, "Elis Regina", "Falso Brilhante", "Como Nossos Pais", "MPB", 1}},
+        {"Elis/02.mp3", Kind::Mp3, {{}, "Elis Regina", "Falso Brilhante", "Fascinação", "MPB", 2}},
+        {"Elis/03.mp3",
+         Kind::Mp3,
+         {{}, "Elis Regina", "Falso Brilhante", "Velha Roupa Colorida", "MPB", 3}},
+        {"Caetano/CD1/01.flac",
+         Kind::Flac,
+         {{}, "Caetano Veloso", "Livro", "Os Passistas", "MPB", 1, 0, 1}},
+        {"Caetano/CD2/01.flac",
+         Kind::Flac,
+         {{}, "Caetano Veloso", "Livro", "Livros", "MPB", 1, 0, 2}},
+        {"Gil/01.ogg", Kind::OggVorbis, {{}, "Gilberto Gil", "Refazenda", "Ela", "MPB", 1}},
+    };
+    for (const auto& file : files) {
+        const QString path = music.filePath(QString::fromUtf8(file.path));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        testmusic::writeTaggedFile(path, file.kind, file.tags);
+    }
+    openWindows([] { FormPrincipal->ImportarMusicas1->trigger(); });
+    if (auto* form = qobject_cast<TImportarMusicasForm*>(
+            common::formOf(FormPrincipal->mdiArea()->activeSubWindow()))) {
+        control<QLineEdit>("pasta")->setText(music.path());
+        form->readFolder(music.path());
+        while (form->reading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle();
+    }
+    save(FormPrincipal, out + QStringLiteral("/importarmusicasform.png"));
+    closeChildren();
+
+    // "Ler CD" on a disc image with CD-Text, as a drive gives it.
+    QTemporaryDir disc;
+    const QString image = discimage::write(
+        disc.path(), QStringLiteral("disco"),
+        QStringLiteral("GENRE \"MPB\"\nPERFORMER \"Milton Nascimento\"\nTITLE \"Minas\"\n"),
+        {"AUDIO", "AUDIO", "AUDIO", "AUDIO"}, {0, 150, 300, 450},
+        {"Minas", "Fé Cega, Faca Amolada", "Beijo Partido", "Saudade dos Aviões da Panair"}, 600);
+    qputenv("SONORELO_CD", image.toUtf8());
+    openWindows([] { FormPrincipal->LerCD1->trigger(); });
+    if (auto* form = qobject_cast<TLerCDForm*>(
+            common::formOf(FormPrincipal->mdiArea()->activeSubWindow()))) {
+        QTest::mouseClick(control<QPushButton>("LerDisco"), Qt::LeftButton);
+        while (form->busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle();
+    }
+    save(FormPrincipal, out + QStringLiteral("/lercdform.png"));
     closeChildren();
 }
 
