@@ -20,6 +20,8 @@
 #include "find/localizarform.h"
 #include "loans/retiradaform.h"
 #include "loans/retornoform.h"
+#include "musicimport/importarmusicasform.h"
+#include "musicimport/lercdform.h"
 #include "overdue/atrasadosform.h"
 #include "overdue/lateloans.h"
 #include "platform/help/helpviewer.h"
@@ -98,6 +100,8 @@ void TFormPrincipal::bindControls() {
     Ferramentas1 = ui->Ferramentas1;
     Localizar1 = ui->Localizar1;
     Atrasados1 = ui->Atrasados1;
+    ImportarMusicas1 = ui->ImportarMusicas1;
+    LerCD1 = ui->LerCD1;
     Ajuda1 = ui->Ajuda1;
     StatusBar1 = ui->StatusBar1;
     atrasados = ui->atrasados;
@@ -132,6 +136,8 @@ void TFormPrincipal::connectCommands() {
     both(Termina1, BitBtn5, &TFormPrincipal::Termina1Click);
     both(Localizar1, nullptr, &TFormPrincipal::Localizar1Click);
     both(Atrasados1, nullptr, &TFormPrincipal::Atrasados1Click);
+    both(ImportarMusicas1, nullptr, &TFormPrincipal::ImportarMusicas1Click);
+    both(LerCD1, nullptr, &TFormPrincipal::LerCD1Click);
     both(Ajuda1, BitBtn6, &TFormPrincipal::Ajuda1Click);
 }
 
@@ -250,6 +256,12 @@ void TFormPrincipal::openCdAt(tables::Table::Bookmark record) {
 }
 
 void TFormPrincipal::Atrasados1Click() { openCommand<TAtrasadosForm>(nullptr, Atrasados1); }
+
+void TFormPrincipal::ImportarMusicas1Click() {
+    openCommand<TImportarMusicasForm>(nullptr, ImportarMusicas1);
+}
+
+void TFormPrincipal::LerCD1Click() { openCommand<TLerCDForm>(nullptr, LerCD1); }
 
 void TFormPrincipal::updateLateCount() {
     if (!DataModule1 || !DataModule1->Retirada->Active()) return;

@@ -54,6 +54,8 @@ class TFormPrincipal : public QMainWindow {
     void Termina1Click();
     void Localizar1Click();
     void Atrasados1Click();
+    void ImportarMusicas1Click();
+    void LerCD1Click();
     void Ajuda1Click();
 
     // The controls of the form (formprincipal.ui), by their names.
@@ -96,6 +98,8 @@ class TFormPrincipal : public QMainWindow {
     QMenu* Ferramentas1;
     QAction* Localizar1;
     QAction* Atrasados1;
+    QAction* ImportarMusicas1;
+    QAction* LerCD1;
     QAction* Ajuda1;
     QStatusBar* StatusBar1;
     QLabel* atrasados;  // "N empréstimos atrasados"; a click opens Empréstimos atrasados

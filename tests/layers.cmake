@@ -31,6 +31,7 @@ set(parts
   musicimport           musicimport
   musicimport/importarmusicasform importing
   musicimport/lercdform importing
+  musicimport/proposalgrid importing
   reports               reports
   reports/listings      listings
   about                 about

@@ -20,8 +20,8 @@ struct CueSheet {
     QString path;
     QString performer;
     QString title;
-    QString genre;      // REM GENRE, when present
-    QStringList files;  // each FILE named, as an absolute path beside the sheet
+    QString genre;                 // REM GENRE, when present
+    QStringList files;             // each FILE named, as an absolute path beside the sheet
     std::vector<CueTrack> tracks;  // in the sheet's order
     // Empty when the sheet was read; otherwise why not, in one Portuguese sentence naming it.
     QString problem;

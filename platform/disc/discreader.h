@@ -14,14 +14,14 @@ struct DiscTrack {
 };
 
 struct DiscContents {
-    QString device;  // the drive or disc image read
-    QString title;      // the album's title, from CD-Text
-    QString performer;  // the album's performer, from CD-Text
-    QString genre;      // from CD-Text, when it gives one
+    QString device;                 // the drive or disc image read
+    QString title;                  // the album's title, from CD-Text
+    QString performer;              // the album's performer, from CD-Text
+    QString genre;                  // from CD-Text, when it gives one
     std::vector<DiscTrack> tracks;  // the audio tracks, in order
-    bool hasCdText = false;  // the disc gave at least its title or one track title
-    QString discId;          // the MusicBrainz disc id (28 characters)
-    QString toc;             // the same table of contents as MusicBrainz's "toc" parameter
+    bool hasCdText = false;         // the disc gave at least its title or one track title
+    QString discId;                 // the MusicBrainz disc id (28 characters)
+    QString toc;                    // the same table of contents as MusicBrainz's "toc" parameter
 };
 
 enum class DiscProblem { None, NoDrive, NoDisc, NotAudio, Unreadable };

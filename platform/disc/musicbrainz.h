@@ -20,10 +20,10 @@ struct Release {
     QString id;      // the release's MusicBrainz id
     QString artist;  // the release's artist credit, as one name
     QString title;
-    QString date;     // as the service gives it (AAAA, AAAA-MM or AAAA-MM-DD), may be empty
-    QString country;  // may be empty
-    QString genre;    // the release's most voted genre, when the answer carries one
-    QStringList tracks;        // the titles of the medium holding this disc, in order
+    QString date;        // as the service gives it (AAAA, AAAA-MM or AAAA-MM-DD), may be empty
+    QString country;     // may be empty
+    QString genre;       // the release's most voted genre, when the answer carries one
+    QStringList tracks;  // the titles of the medium holding this disc, in order
     QStringList trackArtists;  // the artist credit of each of those tracks
 };
 
@@ -54,16 +54,22 @@ class MusicBrainzLookup : public QObject {
   private:
     void send();
     void finish(QNetworkReply* reply);
+    void giveUp();
+    void dropReply();
 
     QNetworkAccessManager* network_;
-    QTimer* timer_;
+    QTimer* timer_;     // waits for this process's turn to send
+    QTimer* deadline_;  // gives up on an answer that takes too long
     QNetworkReply* reply_ = nullptr;
     QString discId_;
     QString toc_;
 };
 
-// The releases of a discid answer, with each one's tracks of the medium holding `discId`.
+// The releases of a discid answer, with each one's tracks of the medium holding `discId`; a
+// release the service offers for the table of contents alone has no medium naming that id, and
+// gives the tracks of its medium with `trackCount` tracks (or of its only medium).
 // Public for the tests; throws nothing; an answer it cannot read gives no release.
-std::vector<Release> releasesOfAnswer(const QByteArray& json, const QString& discId);
+std::vector<Release> releasesOfAnswer(const QByteArray& json, const QString& discId,
+                                      int trackCount = 0);
 
 }  // namespace disc

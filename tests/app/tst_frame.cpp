@@ -64,7 +64,8 @@ void Frame::menuItems() {
         "LadoaLadoVertical1 L&ado a Lado Vertical, Organizarcones1 &Organizar Ícones",
         "Opers1 &Opções: Manuteno1 &Manutenção, Reinicializar1 &Reinicializar, Sobre1 &Sobre, "
         "Termina1 &Termina",
-        "Ferramentas1 &Ferramentas: Localizar1 &Localizar..., Atrasados1 Empréstimos &atrasados",
+        "Ferramentas1 &Ferramentas: Localizar1 &Localizar..., Atrasados1 Empréstimos &atrasados, "
+        "ImportarMusicas1 Importar &músicas de arquivos..., LerCD1 &Ler CD",
         "Ajuda1 &Ajuda"};
     QStringList found;
     for (QAction* top : FormPrincipal->MainMenu1->actions()) {

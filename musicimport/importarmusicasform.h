@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "common/childform.h"
+#include "musicimport/proposal.h"
+
+namespace Ui {
+class TImportarMusicasForm;
+}
+
+// "Importar músicas de arquivos": reads the tags of every music file and cue sheet below a
+// folder, on a worker thread with progress and a way to cancel, proposes one CD per album, and
+// imports the CDs the user ticks, as corrected in the grid.
+class TImportarMusicasForm : public common::ChildForm {
+    Q_OBJECT
+  public:
+    static constexpr int kWidth = 600;
+    static constexpr int kHeight = 400;
+
+    explicit TImportarMusicasForm(QWidget* parent = nullptr);
+    ~TImportarMusicasForm() override;
+
+    // Reads the folder as "Ler" does; the chooser and tests call it.
+    void readFolder(const QString& folder);
+    bool reading() const { return worker_ != nullptr; }
+
+  protected:
+    void FormShow() override;
+    void FormClose() override;
+
+  private:
+    void EscolherClick();
+    void LerClick();
+    void CancelarClick();
+    void ImportarClick();
+
+    void progressed(int done, int total);
+    void finished(const audio::FolderContents& contents);
+    void showReading(bool on);
+    void stopReading();
+
+    std::unique_ptr<Ui::TImportarMusicasForm> ui;
+    std::vector<musicimport::CdProposal> cds_;
+    QThread* worker_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> cancel_;
+};
