@@ -159,7 +159,7 @@ void songImport(const benchrun::Options& options, benchrun::Scratch& scratch, co
     for (int t = 0; t < 3; ++t) before[t] = lastRowid(options.collection, tableNamed(kWritten[t]));
 
     Rows written[3];  // what the import wrote, which the baseline inserts in its turn
-    std::vector<double> markMs;
+    std::vector<double> markMs, baselineFileMs[3];
     int round = 0;
     const auto ours = [&] {
         const QDir dir = scratch.folder(QStringLiteral("song-import-ours-%1").arg(round));
@@ -198,6 +198,7 @@ void songImport(const benchrun::Options& options, benchrun::Scratch& scratch, co
             auto dbs = benchrun::openBaseline(dir);
             const Clock::time_point start = Clock::now();
             for (int t = 0; t < 3; ++t) {
+                const Clock::time_point fileStart = Clock::now();
                 const catalogue::TableEntry& table = tableNamed(kWritten[t]);
                 rawsql::Db& db = *dbs.at(table.name);
                 QStringList columns, values;
@@ -223,6 +224,7 @@ void songImport(const benchrun::Options& options, benchrun::Scratch& scratch, co
                     }
                 }
                 db.exec("COMMIT");
+                if (round > 1) baselineFileMs[t].push_back(msSince(fileStart));  // not the warm-up
             }
             ms = msSince(start);
         }
@@ -231,6 +233,11 @@ void songImport(const benchrun::Options& options, benchrun::Scratch& scratch, co
     };
     goals.check(name, figures::measure(name, std::min(options.reps, 3), true, ours, baseline),
                 kImportGoalMs);
+    note(QStringLiteral("%1: the baseline's files (median): %2 ms %3, %4 ms %5, %6 ms %7")
+             .arg(name, figures::formatMs(figures::median(baselineFileMs[0])),
+                  QLatin1String(kWritten[0]), figures::formatMs(figures::median(baselineFileMs[1])),
+                  QLatin1String(kWritten[1]), figures::formatMs(figures::median(baselineFileMs[2])),
+                  QLatin1String(kWritten[2])));
     note(QStringLiteral("%1: marking the proposed CDs against the collection took %2 ms "
                         "(median), before the import")
              .arg(name, figures::formatMs(figures::median(markMs))));
