@@ -293,6 +293,8 @@ void TestImportMusic::refusalsLeaveTheFiles_data() {
     QTest::newRow("a collection the program never opened: no index yet")
         << "created" << 1 << QStringLiteral("ainda não tem o índice");
     QTest::newRow("no such music folder") << "nomusic" << 2 << QStringLiteral("não existe");
+    QTest::newRow("no music folder named")
+        << "usage" << 2 << QStringLiteral("import-music recebe a pasta da coleção e a pasta");
 }
 
 void TestImportMusic::refusalsLeaveTheFiles() {
@@ -320,7 +322,9 @@ void TestImportMusic::refusalsLeaveTheFiles() {
     if (situation == QLatin1String("nomusic")) music = scratch_.filePath(QStringLiteral("nada"));
 
     const Snapshot before = snapshot(dir);
-    const Result result = runTool({QStringLiteral("import-music"), dir, music});
+    QStringList arguments = {QStringLiteral("import-music"), dir, music};
+    if (situation == QLatin1String("usage")) arguments = {QStringLiteral("import-music"), dir};
+    const Result result = runTool(arguments);
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.err.contains(said), qPrintable(report(result)));
     QVERIFY2(linesStartingWith(result.out, QStringLiteral("importado:")).isEmpty(),
