@@ -25,6 +25,7 @@
 #include "bench/figures.h"
 #include "bench/names.h"
 #include "bench/rawsqlite.h"
+#include "bench/songimportbench.h"
 #include "data/catalogue.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/shortdate.h"
@@ -155,6 +156,7 @@ void Bench::run() {
     if (wanted("append and post 1000 records")) appendAndPost();
     if (wanted("RecordCount Musica")) recordCount();
     if (wanted("AddIndex fourteen indexes")) addIndexes();
+    songimportbench::run(options_, scratch_, [this](const char* name) { return wanted(name); });
 }
 
 void Bench::openFourTables() {

@@ -44,6 +44,13 @@ const char* const kUsageText =
     "                acrescenta às tabelas os registros desses arquivos CSV da pasta\n"
     "                ENTRADA; cada valor é verificado antes, e o primeiro problema\n"
     "                (com arquivo, linha e coluna) recusa a importação inteira\n"
+    "  import-music PASTA MÚSICAS [--dry-run]\n"
+    "                lê os arquivos de música (MP3, FLAC, Ogg Vorbis, Opus, M4A,\n"
+    "                WAV) e as folhas .cue abaixo da pasta MÚSICAS, agrupa-os em CDs\n"
+    "                por artista e álbum e acrescenta à coleção cada CD que ela ainda\n"
+    "                não tem, com as suas músicas (a um CD que já está lá sem\n"
+    "                músicas, só as músicas); mostra uma linha por CD e um resumo;\n"
+    "                com --dry-run, mostra o mesmo sem gravar nada\n"
     "  print LISTAGEM PASTA ARQUIVO.pdf\n"
     "                grava a listagem (cd, retiradas ou musicas) da coleção da PASTA\n"
     "                num arquivo PDF: as páginas que a visualização do programa\n"
@@ -115,6 +122,22 @@ int runCommandLine(int argc, char** argv) {
         return tablestool::kSuccess;
     }
     const QString command = args[0];
+    if (command == QLatin1String("import-music")) {
+        // The two folders as the bytes the file system knows; --dry-run anywhere after them.
+        QByteArrayList folders;
+        bool dryRun = false;
+        for (int i = 2; i < argc; ++i) {
+            if (QByteArray(argv[i]) == "--dry-run")
+                dryRun = true;
+            else
+                folders << QByteArray(argv[i]);
+        }
+        if (folders.size() != 2)
+            return usageError(QStringLiteral(
+                "import-music recebe a pasta da coleção e a pasta das músicas, e --dry-run"));
+        return reportingFailure(
+            [&] { return tablestool::importMusicCommand(folders[0], folders[1], dryRun); });
+    }
     if (command == QLatin1String("print")) {
         if (args.size() != 4 || !tablestool::isListing(args[1]))
             return usageError(
