@@ -102,12 +102,13 @@ QString situation(const musicimport::CdProposal& cd) {
 }
 
 void fill(QTableWidget& grid, const std::vector<musicimport::CdProposal>& cds) {
-    // Neither the view nor the window hears of the cells as they are set: a window that reads
-    // the grid back when its current cell changes would read it half filled.
-    QSignalBlocker quiet(grid.model());
+    // The window does not hear of the cells as they are set: one that reads the grid back when
+    // its current cell changes would read it half filled.
     QSignalBlocker still(&grid);
     grid.clearContents();
     grid.setRowCount(int(cds.size()));
+    // The view is told of the cells once, at the end, rather than of each as it comes.
+    QSignalBlocker quiet(grid.model());
     for (int row = 0; row < int(cds.size()); ++row) {
         const musicimport::CdProposal& cd = cds[size_t(row)];
         auto* tick = cell(QString(), false);
@@ -126,9 +127,8 @@ void fill(QTableWidget& grid, const std::vector<musicimport::CdProposal>& cds) {
         said->setToolTip(cd.origin);
         grid.setItem(row, Situacao, said);
     }
-    if (!cds.empty()) grid.setCurrentCell(0, Artista);
     quiet.unblock();
-    grid.reset();
+    grid.viewport()->update();
     if (!cds.empty()) grid.setCurrentCell(0, Artista);
 }
 

@@ -1,6 +1,7 @@
 // "Importar músicas de arquivos", opened from the frame's menu on a folder of music files that
 // the test writes: what the grid proposes, corrections and ticks, the import, and a reading
 // cancelled half-way.
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -124,6 +125,9 @@ void ImportarMusicasFormTest::proposesAndImports() {
                           "x|Gilberto Gil|Refazenda||||1|já está na coleção, sem músicas: "
                           "recebe estas"}));
     QCOMPARE(w.songs(), (QStringList{"1. Os Passistas", "2. Não Enche"}));
+    // The view knows of every line: each is on the screen, not only in the grid's items.
+    QCOMPARE(w.grid()->verticalHeader()->count(), 4);
+    QVERIFY(w.grid()->visualItemRect(w.grid()->item(3, 1)).isValid());
 
     // The user corrects the style of the first CD, gives the second its number and unticks
     // Elis with the space bar.
