@@ -63,9 +63,12 @@ void setUp(QTableWidget& grid) {
                                     QStringLiteral("Título"), QStringLiteral("Estilo"),
                                     QStringLiteral("No."), QStringLiteral("Aquisição"),
                                     QStringLiteral("Músicas"), QStringLiteral("Situação")});
-    const int widths[] = {56, 130, 130, 80, 34, 64, 52, 200};
+    const int widths[] = {54, 112, 112, 64, 30, 62, 52};
     for (int column = 0; column < int(std::size(widths)); ++column)
         grid.setColumnWidth(column, widths[column]);
+    // The situation takes the rest of the width, on one line; its whole text is its tool tip.
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.setWordWrap(false);
     grid.setSelectionBehavior(QAbstractItemView::SelectRows);
     grid.setSelectionMode(QAbstractItemView::SingleSelection);
     grid.setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -124,7 +127,7 @@ void fill(QTableWidget& grid, const std::vector<musicimport::CdProposal>& cds) {
         grid.setItem(row, Aquisicao, cell(cd.acquisition, true));
         grid.setItem(row, Musicas, cell(QString::number(cd.songs.size()), false));
         auto* said = cell(situation(cd), false);
-        said->setToolTip(cd.origin);
+        said->setToolTip(situation(cd) + QStringLiteral("\n") + cd.origin);
         grid.setItem(row, Situacao, said);
     }
     quiet.unblock();
