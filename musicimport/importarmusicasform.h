@@ -19,8 +19,8 @@ class TImportarMusicasForm;
 class TImportarMusicasForm : public common::ChildForm {
     Q_OBJECT
   public:
-    static constexpr int kWidth = 600;
-    static constexpr int kHeight = 400;
+    static constexpr int kWidth = 576;
+    static constexpr int kHeight = 296;
 
     explicit TImportarMusicasForm(QWidget* parent = nullptr);
     ~TImportarMusicasForm() override;

@@ -20,8 +20,8 @@ class TLerCDForm;
 class TLerCDForm : public common::ChildForm {
     Q_OBJECT
   public:
-    static constexpr int kWidth = 600;
-    static constexpr int kHeight = 340;
+    static constexpr int kWidth = 576;
+    static constexpr int kHeight = 296;
 
     explicit TLerCDForm(QWidget* parent = nullptr);
     ~TLerCDForm() override;

@@ -63,7 +63,7 @@ void setUp(QTableWidget& grid) {
                                     QStringLiteral("Título"), QStringLiteral("Estilo"),
                                     QStringLiteral("No."), QStringLiteral("Aquisição"),
                                     QStringLiteral("Músicas"), QStringLiteral("Situação")});
-    const int widths[] = {54, 112, 112, 64, 30, 62, 52};
+    const int widths[] = {54, 104, 104, 60, 30, 62, 50};
     for (int column = 0; column < int(std::size(widths)); ++column)
         grid.setColumnWidth(column, widths[column]);
     // The situation takes the rest of the width, on one line; its whole text is its tool tip.
