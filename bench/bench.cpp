@@ -23,6 +23,7 @@
 #include "bench/benchrun.h"
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
+#include "bench/infolder.h"
 #include "bench/names.h"
 #include "bench/rawsqlite.h"
 #include "bench/songimportbench.h"
@@ -46,24 +47,8 @@ using figures::msSince;
 using figures::note;
 using figures::report;
 
-const catalogue::TableEntry& tableNamed(const char* name) {
-    return catalogue::tableEntry(QLatin1String(name));
-}
-
-// The engine finds table files in the working directory, as the program does.
-class InFolder {
-  public:
-    explicit InFolder(const QDir& dir) : saved_(QDir::currentPath()) {
-        if (!QDir::setCurrent(dir.absolutePath()))
-            throw std::runtime_error("cannot enter " + dir.absolutePath().toStdString());
-    }
-    ~InFolder() { QDir::setCurrent(saved_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-  private:
-    QString saved_;
-};
+using benchfolder::InFolder;
+using benchfolder::tableNamed;
 
 // A table object as the data module makes it: exclusive, with its persistent fields.
 std::unique_ptr<tables::Table> makeTable(const catalogue::TableEntry& table) {

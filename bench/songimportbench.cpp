@@ -13,6 +13,7 @@
 
 #include "bench/collectionfiles.h"
 #include "bench/figures.h"
+#include "bench/infolder.h"
 #include "bench/names.h"
 #include "bench/rawsqlite.h"
 #include "common/foldaz.h"
@@ -49,24 +50,8 @@ constexpr double kFilesGoalMs = 10000;
 const char* const kWritten[] = {catalogue::artista::table.data(), catalogue::cd::table.data(),
                                 catalogue::musica::table.data()};
 
-const catalogue::TableEntry& tableNamed(const char* name) {
-    return catalogue::tableEntry(QLatin1String(name));
-}
-
-// The engine finds table files in the working directory, as the program does.
-class InFolder {
-  public:
-    explicit InFolder(const QDir& dir) : saved_(QDir::currentPath()) {
-        if (!QDir::setCurrent(dir.absolutePath()))
-            throw std::runtime_error("cannot enter " + dir.absolutePath().toStdString());
-    }
-    ~InFolder() { QDir::setCurrent(saved_); }
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-  private:
-    QString saved_;
-};
+using benchfolder::InFolder;
+using benchfolder::tableNamed;
 
 // The collection's size against the generator's full size.
 double scaleOf(const QDir& collection) {

@@ -17,24 +17,13 @@
 #include "support/faultvfs.h"
 #include "support/musicfiles.h"
 #include "support/sqlfile.h"
+#include "support/workingdirectory.h"
 #include "toolprocess.h"
 #include "tools/console.h"
 
 namespace {
 
 using testmusic::Kind;
-
-// The working directory for the engine's table objects, which find their files there.
-class WorkingDirectory {
-  public:
-    explicit WorkingDirectory(const QString& path) : previous_(QDir::currentPath()) {
-        QDir::setCurrent(path);
-    }
-    ~WorkingDirectory() { QDir::setCurrent(previous_); }
-
-  private:
-    QString previous_;
-};
 
 // The collection the imports go into, as the program leaves it: its indexes and search
 // structures made, and a few records. Chico Buarque's CD has no songs yet; Caetano Veloso's has.

@@ -27,6 +27,7 @@
 #include "platform/tables/table.h"
 #include "platform/tables/tableerror.h"
 #include "support/sqlfile.h"
+#include "support/workingdirectory.h"
 #include "toolprocess.h"
 
 namespace {
@@ -113,18 +114,6 @@ class ByteNamedFolder {
   private:
     QByteArray path_;
     bool made_;
-};
-
-// The working directory for the engine's table objects, which find their files there.
-class WorkingDirectory {
-  public:
-    explicit WorkingDirectory(const QString& path) : previous_(QDir::currentPath()) {
-        QDir::setCurrent(path);
-    }
-    ~WorkingDirectory() { QDir::setCurrent(previous_); }
-
-  private:
-    QString previous_;
 };
 
 // Gives a file or folder back its permissions when the test ends, however it ends.
