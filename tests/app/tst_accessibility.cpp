@@ -92,7 +92,8 @@ class AccessibilityTest : public QObject {
 
 void AccessibilityTest::everyFocusableControlHasAName_data() {
     QTest::addColumn<QString>("opener");
-    for (const char* opener : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn10", "BitBtn11"})
+    for (const char* opener : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn10", "BitBtn11",
+                               "Localizar1", "Atrasados1", "ImportarMusicas1", "LerCD1"})
         QTest::newRow(opener) << QString::fromLatin1(opener);
 }
 
@@ -101,7 +102,11 @@ void AccessibilityTest::everyFocusableControlHasAName() {
     QFETCH(QString, opener);
     Collected p(kShelf);
     activateFrame();
-    QTest::mouseClick(FormPrincipal->findChild<QAbstractButton*>(opener), Qt::LeftButton);
+    // A tool-bar button is clicked; a window with no button is opened by its menu item.
+    if (auto* button = FormPrincipal->findChild<QAbstractButton*>(opener))
+        QTest::mouseClick(button, Qt::LeftButton);
+    else
+        FormPrincipal->findChild<QAction*>(opener)->trigger();
     QVERIFY(waitUntil([] { return !RunningProgram::children().isEmpty(); }));
     QWidget* form = RunningProgram::children().front()->widget();
     atRest();
