@@ -39,13 +39,6 @@ QString named(const CdProposal& cd) {
     return QStringLiteral("\"%1 - %2\"").arg(cd.artist, cd.title);
 }
 
-qsizetype characters(const QString& text) {
-    qsizetype count = 0;
-    for (QChar c : text)
-        if (!c.isLowSurrogate()) ++count;
-    return count;
-}
-
 // A date left blank: no digit in it, only blanks and separators ("  /  /  ").
 bool blankDate(const QString& text) {
     for (QChar c : text)

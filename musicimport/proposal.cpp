@@ -17,14 +17,6 @@ namespace {
 
 const QString kVarious = QStringLiteral("Vários");
 
-// The number of characters of a text, a surrogate pair counted once.
-qsizetype characters(const QString& text) {
-    qsizetype count = 0;
-    for (QChar c : text)
-        if (!c.isLowSurrogate()) ++count;
-    return count;
-}
-
 // A field's text, with a note when the cut shortened it.
 QString noted(const QString& text, int width, QStringList& notes) {
     const QString clean = fieldText(text, 0);
@@ -136,6 +128,13 @@ QString canonical(const QString& path) {
 
 }  // namespace
 
+qsizetype characters(const QString& text) {
+    qsizetype count = 0;
+    for (QChar c : text)
+        if (!c.isLowSurrogate()) ++count;
+    return count;
+}
+
 QString fieldText(const QString& text, int width) {
     QString clean;
     clean.reserve(text.size());
@@ -208,7 +207,8 @@ Proposal proposeFromFolder(const audio::FolderContents& contents) {
             proposal.problems << track.problem;
             continue;
         }
-        if (named.count(canonical(track.path))) continue;
+        // Resolved (a system call per file) only when some cue sheet names files.
+        if (!named.empty() && named.count(canonical(track.path))) continue;
         const QString folder = QFileInfo(track.path).absolutePath();
         const QString album = fieldText(track.album, 0);
         const QString albumArtist = fieldText(track.albumArtist, 0);

@@ -41,6 +41,8 @@ inline constexpr int kNumberWidth = 3;  // number
 // A text as a field stores it: control characters (line ends, tabs) made spaces, runs of
 // spaces made one, no space at either end, cut to `width` characters.
 QString fieldText(const QString& text, int width);
+// The number of characters of a text, as a field's width counts them (a surrogate pair is one).
+qsizetype characters(const QString& text);
 
 // The CDs of a folder's music files and cue sheets. Files are grouped by album artist (or
 // artist, or the track artists of a folder's album when they differ: a compilation) and album;
