@@ -116,7 +116,9 @@ void DBEdit::updateData() {
     if (isModified() && field()) writeField();
 }
 
-void DBEdit::applyFormat(const tables::Field* bound) {
+// `bound` gives the mask and width, `value` the text shown: a disabled source shows no value, in
+// the field's format all the same.
+void DBEdit::applyFormat(const tables::Field* bound, const QString& value) {
     const QString fieldMask = bound ? bound->EditMask() : QString();
     if (fieldMask != fieldMask_) {
         fieldMask_ = fieldMask;
@@ -124,7 +126,7 @@ void DBEdit::applyFormat(const tables::Field* bound) {
     }
     // A disabled edit of an empty field shows blank: the mask's blanks and separators would only
     // spell "nothing" in punctuation where nothing can be typed.
-    const bool blank = !isEnabled() && bound && bound->AsString().isEmpty();
+    const bool blank = !isEnabled() && bound && value.isEmpty();
     const QString inputMask = blank ? QString() : mask_.inputMask();
     if (inputMask != appliedMask_) {
         appliedMask_ = inputMask;
@@ -139,9 +141,10 @@ void DBEdit::applyFormat(const tables::Field* bound) {
 
 void DBEdit::display() {
     const tables::Field* bound = field();
-    applyFormat(bound);
+    const QString value = bound ? bound->AsString() : QString();
+    applyFormat(binding_.formatField(), value);
     if (holdText_) return;
-    shown_ = bound ? bound->AsString() : QString();
+    shown_ = value;
     setText(shown_);
     displayed();
 }

@@ -44,7 +44,7 @@ class DBEdit : public QLineEdit, public DisplayAtRest {
     void droppedTyping() override { setModified(false); }
     void display();
     QString textUnderMask() const;
-    void applyFormat(const tables::Field* field);
+    void applyFormat(const tables::Field* bound, const QString& value);
     bool startChange();
     void changedOutsideKeys();
     int missingPosition() const;

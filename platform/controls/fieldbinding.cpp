@@ -20,13 +20,19 @@ void FieldBinding::setDataSource(tables::DataSource* source) {
 void FieldBinding::setFieldName(const QString& name) { fieldName_ = name; }
 
 tables::Table* FieldBinding::openTable() const {
-    tables::Table* table = source_ ? source_->DataSet() : nullptr;
+    tables::Table* table = source_ && source_->Enabled() ? source_->DataSet() : nullptr;
     return table && table->Active() ? table : nullptr;
 }
 
 tables::Field* FieldBinding::field() const {
     tables::Table* table = openTable();
     return table && !fieldName_.isEmpty() ? table->FindField(fieldName_) : nullptr;
+}
+
+tables::Field* FieldBinding::formatField() const {
+    tables::Table* table = source_ ? source_->DataSet() : nullptr;
+    return table && table->Active() && !fieldName_.isEmpty() ? table->FindField(fieldName_)
+                                                             : nullptr;
 }
 
 bool FieldBinding::takesChanges() const {
@@ -36,7 +42,8 @@ bool FieldBinding::takesChanges() const {
 }
 
 bool FieldBinding::startChange() {
-    if (!field()) return false;
+    // A disabled source may be enabled by the handler its Edit runs first.
+    if (!source_ || (source_->Enabled() && !field())) return false;
     bool takes = false;
     runReporting([&] { takes = source_->Edit(); });
     return takes && field() != nullptr;

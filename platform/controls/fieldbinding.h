@@ -26,10 +26,13 @@ class FieldBinding {
     const QString& fieldName() const { return fieldName_; }
     void setFieldName(const QString& name);
 
-    // The bound table, when it is open.
+    // The bound table, when it is open and the source enabled.
     tables::Table* openTable() const;
     // The bound field; nullptr when unbound, when the table is closed or has no such field.
     tables::Field* field() const;
+    // The bound field for its format (mask, width), also while the source is disabled; nullptr
+    // when unbound, when the table is closed or has no such field.
+    tables::Field* formatField() const;
     // Whether the table is editing or inserting, so that the field takes a value.
     bool takesChanges() const;
     // Asks the source to start editing (it does so when AutoEdit allows it) and answers

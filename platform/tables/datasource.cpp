@@ -20,8 +20,16 @@ void DataSource::SetDataSet(Table* table) {
     notifyDataSetChanged();
 }
 
+void DataSource::SetEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    notifyDataSetChanged();
+    notifyStateChanged();
+}
+
 bool DataSource::Edit() {
-    if (!table_) return false;
+    if (beforeEdit_) beforeEdit_();
+    if (!table_ || !enabled_) return false;
     if (autoEdit_ && table_->State() == TableState::Browse) table_->Edit();
     return table_->State() == TableState::Edit || table_->State() == TableState::Insert;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <vector>
 
 namespace tables {
@@ -38,6 +39,15 @@ class DataSource : public QObject {
     bool AutoEdit() const { return autoEdit_; }
     void SetAutoEdit(bool on) { autoEdit_ = on; }
 
+    // Off: the linked controls show no record and take no change, as while the table is
+    // closed; the table itself is untouched. Switching redisplays them.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+
+    // Run first by Edit(), whenever a control is about to change its field: the source's owner
+    // may make a record ready for the change there (enable the source, start a new record).
+    void SetBeforeEdit(std::function<void()> handler) { beforeEdit_ = std::move(handler); }
+
     // Called by a control that is about to change its field: starts editing when AutoEdit
     // allows it, and answers whether the table now takes changes.
     bool Edit();
@@ -54,6 +64,8 @@ class DataSource : public QObject {
   private:
     Table* table_ = nullptr;
     bool autoEdit_ = true;
+    bool enabled_ = true;
+    std::function<void()> beforeEdit_;
     std::vector<DataLink*> links_;
 };
 

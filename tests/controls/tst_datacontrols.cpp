@@ -90,6 +90,9 @@ class DataControlsTest : public QObject {
     void listBoxPick();
     void listBoxHighlightFollowsTheRecord();
     void listBoxFocusPicksNothing();
+
+    void disabledSourceShowsNothingUntilItsOwnerEnablesIt_data();
+    void disabledSourceShowsNothingUntilItsOwnerEnablesIt();
 };
 
 void DataControlsTest::navigatorButtons() {
@@ -398,6 +401,78 @@ void DataControlsTest::lookupFindsItsKeyAmongThousands() {
     pessoas->Next();
     QCOMPARE(lookup->Text(), QStringLiteral("Z02900"));
     QCOMPARE(lookup->currentIndex(), 2898);  // the first of its two entries
+}
+
+void DataControlsTest::disabledSourceShowsNothingUntilItsOwnerEnablesIt_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("ownerStartsARecord");
+    for (const char* control : {"edit", "lookup", "list box"}) {
+        QTest::addRow("%s, refused", control) << control << false;
+        QTest::addRow("%s, new record first", control) << control << true;
+    }
+}
+
+// With its source disabled a control shows no value (a date edit keeps its mask) and takes no
+// change by itself; the source's before-edit handler runs first and may start a new record and
+// enable the source, and the change then lands in that record, never in the one on show.
+void DataControlsTest::disabledSourceShowsNothingUntilItsOwnerEnablesIt() {
+    QFETCH(QString, control);
+    QFETCH(bool, ownerStartsARecord);
+    ControlsFixture fixture;
+    LookupWindow w({"Santos", "Bauru", "Recife"});
+    auto* date = new controls::DBEdit(&w.window);
+    date->setDataSource(&w.source);
+    date->setDataField(QStringLiteral("nascimento"));
+    auto* list = new controls::DBListBox(&w.window);
+    list->addItems({"Natal", "Santos"});
+    list->setDataSource(&w.source);
+    list->setDataField(QStringLiteral("cidade"));
+    w.pessoas->Edit();
+    w.pessoas->FieldByName(QStringLiteral("nascimento")).SetAsString(QStringLiteral("01/02/03"));
+    w.pessoas->Post();
+    w.source.SetEnabled(false);
+    int handlerRuns = 0;
+    w.source.SetBeforeEdit([&] {
+        ++handlerRuns;
+        if (!ownerStartsARecord || w.source.Enabled()) return;
+        w.pessoas->Append();
+        w.source.SetEnabled(true);
+    });
+    QVERIFY(w.window.showActive());
+    QCOMPARE(date->maskedText(), QStringLiteral("  /  /  "));
+    QCOMPARE(w.lookup->Text(), QString());
+    QVERIFY(!list->currentItem());
+
+    if (control == QLatin1String("edit")) {
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Home);
+        QTest::keyClicks(date, QStringLiteral("050607"));
+    } else if (control == QLatin1String("lookup")) {
+        w.lookup->setFocus();
+        QTest::keyClick(w.lookup, Qt::Key_Down);
+    } else {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+    }
+    QVERIFY(handlerRuns >= 1);
+    QCOMPARE(w.pessoas->State(), ownerStartsARecord ? TableState::Insert : TableState::Browse);
+    if (ownerStartsARecord) {
+        w.pessoas->Post();
+        w.pessoas->Last();
+        const QString field = control == QLatin1String("edit") ? QStringLiteral("nascimento")
+                                                               : QStringLiteral("cidade");
+        QCOMPARE(w.pessoas->FieldByName(field).AsString(),
+                 control == QLatin1String("edit")     ? QStringLiteral("05/06/07")
+                 : control == QLatin1String("lookup") ? QStringLiteral("Santos")
+                                                      : QStringLiteral("Natal"));
+        QCOMPARE(nome(*w.pessoas), QString());
+    }
+    // The record on show was never changed.
+    w.pessoas->First();
+    QCOMPARE(nome(*w.pessoas), QStringLiteral("Ana"));
+    QCOMPARE(cidade(*w.pessoas), QStringLiteral("Santos"));
+    QCOMPARE(w.pessoas->FieldByName(QStringLiteral("nascimento")).AsString(),
+             QStringLiteral("01/02/03"));
 }
 
 void DataControlsTest::listBoxPick_data() {
