@@ -6,6 +6,7 @@
 #include "data/catalogue.h"
 #include "data/datamodule.h"
 #include "loans/cdflag.h"
+#include "loans/pendingloan.h"
 #include "loans/titlelist.h"
 #include "platform/controls/keypress.h"
 #include "platform/tables/table.h"
@@ -20,9 +21,13 @@ QString loanField(catalogue::Name name) {
 }  // namespace
 
 TRetiradaForm::TRetiradaForm(QWidget* parent)
-    : common::ChildForm(parent), ui(std::make_unique<Ui::TRetiradaForm>()) {
+    : common::ChildForm(parent),
+      ui(std::make_unique<Ui::TRetiradaForm>()),
+      pending_(new PendingLoan(*DataModule1->Retirada, this)) {
     ui->setupUi(this);
-    tables::DataSource* source = DataModule1->RetiradaSource;
+    // The entries edit the window's own loan: a loan that another window's use of the table
+    // stored or dropped is never shown, changed or posted here.
+    tables::DataSource* source = pending_->source();
     using namespace catalogue;
     const std::pair<controls::DBEdit*, Name> edits[] = {
         {ui->DBEdit1, retirada::Data_Retirada},
@@ -57,12 +62,14 @@ TRetiradaForm::TRetiradaForm(QWidget* parent)
             control, guarded([control](QChar& key) { common::enterToNext(control, key); }));
     setFocusPolicy(Qt::ClickFocus);
     controls::setKeyPressHandler(this, guarded([this](QChar& key) { FormKeyPress(key); }));
+    // Titles offered for the artist of a loan that is gone would fill the next loan with them.
+    pending_->setOnLetGo([this] { ui->combo_titulo->clear(); });
 }
 
 TRetiradaForm::~TRetiradaForm() = default;
 
 void TRetiradaForm::FormShow() {
-    DataModule1->Retirada->Append();
+    pending_->start();
     ui->DBLookupComboBox1->setFocus();
 }
 
@@ -86,21 +93,21 @@ void TRetiradaForm::fillTitles(const QString& walkIndex) {
 
 void TRetiradaForm::BitBtn1Click() {
     tables::Table& loans = *DataModule1->Retirada;
+    // The loan stored and checked is the window's own, blank if another window let it go.
+    pending_->hold();
     const QString artist = loanField(catalogue::retirada::Artista);
     const QString title = loanField(catalogue::retirada::Titulo);
     if (artist.isEmpty() || title.isEmpty()) {
         Mensagem(QStringLiteral("Operação Inválida"));
         ui->DBLookupComboBox1->setFocus();
         loans.Cancel();
-        // The bound controls would otherwise edit whichever stored loan the table now shows:
-        // the window takes a fresh blank loan, as after a loan stored.
-        loans.Append();
-        // The chooser shows no artist now, so no listed title could be lent.
-        ui->combo_titulo->clear();
+        // The window takes a fresh blank loan, as after a loan stored; the chooser shows no
+        // artist now, so the title list is empty.
+        pending_->start();
         return;
     }
     loans.Post();
-    loans.Append();
+    pending_->start();
     cdflag::setLentFlag(artist, title, QStringLiteral("S"));
     ui->DBLookupComboBox1->setFocus();
     fillTitles(catalogue::index::iartista_titulo);

@@ -9,11 +9,12 @@
 namespace Ui {
 class TRetiradaForm;
 }
+class PendingLoan;
 
 // The loan checkout: the user picks an artist and one of the artist's CDs that is not lent,
 // fills in the dates, the person and the telephone, and "Ok" stores the loan in Retirada and
 // marks the CD as lent (its flag Retirada "S"). The loan being filled in is a new record of
-// Retirada, appended when the window shows and after each loan stored.
+// Retirada (PendingLoan), appended when the window shows and after each loan stored.
 class TRetiradaForm : public common::ChildForm {
     Q_OBJECT
   public:
@@ -39,4 +40,5 @@ class TRetiradaForm : public common::ChildForm {
     void fillTitles(const QString& walkIndex);
 
     std::unique_ptr<Ui::TRetiradaForm> ui;
+    PendingLoan* pending_;
 };

@@ -10,6 +10,7 @@
 #include "platform/controls/dbedit.h"
 #include "platform/controls/dblistbox.h"
 #include "platform/controls/dblookupcombobox.h"
+#include "reports/prevform.h"
 #include "support/childwindow.h"
 
 using namespace window;
@@ -63,6 +64,30 @@ const Collection kShelf = {{"Elis", "Gal", "elis", "Nara"},
                            {},
                            {}};
 
+// Three loans stored, two of Elis's CDs available.
+const Collection kLent = {{"Elis", "Gal", "Nara"},
+                          {{"Elis", "Falso Brilhante", "N", "1"},
+                           {"Gal", "Índia", "S", "2"},
+                           {"Nara", "Opinião", "S", "3"},
+                           {"Gal", "Fa-Tal", "S", "4"},
+                           {"Elis", "Aquarela", "N", "5"}},
+                          {},
+                          {{"Gal", "Índia", "01/02/24", "Ana", "5555", "15/02/24"},
+                           {"Nara", "Opinião", "03/02/24", "Zé", "", ""},
+                           {"Gal", "Fa-Tal", "", "Rui", "", "20/02/24"}}};
+
+// Asks for the loans listing and closes its preview once it is shown.
+void previewLoansListing() {
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (PrevForm && QApplication::activeModalWidget() == PrevForm && PrevForm->isVisible())
+            PrevForm->close();
+    });
+    poll.start();
+    FormPrincipal->Retirada2->trigger();
+}
+
 }  // namespace
 
 class RetiradaFormTest : public QObject {
@@ -80,6 +105,9 @@ class RetiradaFormTest : public QObject {
     void closingDiscardsTheLoanBeingFilled();
     void dateTheFieldRefusesStoresNothing();
     void telephoneOfFifteenCharactersKeptWhole();
+    void otherWindowsNeverTurnTheLoanIntoAnother_data();
+    void otherWindowsNeverTurnTheLoanIntoAnother();
+    void loanLetGoShowsBlankAndTypingStartsANewOne();
 };
 
 // Names, kinds, captions, tab order and what the controls show of the loan being filled in.
@@ -326,6 +354,98 @@ void RetiradaFormTest::telephoneOfFifteenCharactersKeptWhole() {
              qPrintable(QStringLiteral("%1 pixels of text, %2 of room")
                             .arg(shown->fontMetrics().horizontalAdvance(shown->text()))
                             .arg(room.width() - 4)));
+}
+
+void RetiradaFormTest::otherWindowsNeverTurnTheLoanIntoAnother_data() {
+    // Steps before the loan is filled in and confirmed: a window opened ("checkout", "return"),
+    // the return moved on ("next"), a window closed ("close return", "close checkout"), the
+    // loans listing previewed ("listing"). The checkout is open at the end in every case.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("loan, then return") << QStringList{"checkout", "return"};
+    QTest::newRow("return, then loan") << QStringList{"return", "checkout"};
+    QTest::newRow("return moved to the 2nd loan") << QStringList{"checkout", "return", "next"};
+    QTest::newRow("return moved to the 3rd loan")
+        << QStringList{"checkout", "return", "next", "next"};
+    QTest::newRow("return opened and closed") << QStringList{"checkout", "return", "close return"};
+    QTest::newRow("return moved, then closed")
+        << QStringList{"checkout", "return", "next", "close return"};
+    QTest::newRow("loan closed and opened again beside the return")
+        << QStringList{"checkout", "return", "next", "close checkout", "checkout"};
+    QTest::newRow("return, loan, return moved")
+        << QStringList{"return", "checkout", "next", "next"};
+    QTest::newRow("loans listing") << QStringList{"checkout", "listing"};
+}
+
+// Whatever the other windows did to the loans table, "Ok" adds exactly the loan typed in the
+// checkout: every stored loan and every CD's flag stay as they were, but the CD lent.
+void RetiradaFormTest::otherWindowsNeverTurnTheLoanIntoAnother() {
+    QFETCH(QStringList, steps);
+    Collected p(kLent);
+    const QStringList loansBefore = loans();
+    QStringList cdsAfter = cds();
+    cdsAfter[4] = QStringLiteral("Elis|Aquarela|S");
+    std::unique_ptr<Checkout> checkout;
+    std::unique_ptr<Child<TRetornoform>> back;
+    for (const QString& step : steps) {
+        if (step == QLatin1String("checkout")) {
+            checkout = std::make_unique<Checkout>();
+        } else if (step == QLatin1String("return")) {
+            back = std::make_unique<Child<TRetornoform>>(FormPrincipal->BitBtn4);
+        } else if (step == QLatin1String("next")) {
+            back->navigate("Next");
+        } else if (step == QLatin1String("close return")) {
+            QVERIFY(back->close());
+        } else if (step == QLatin1String("close checkout")) {
+            QVERIFY(checkout->close());
+        } else if (step == QLatin1String("listing")) {
+            previewLoansListing();
+            atRest();
+        }
+        QCOMPARE(loans(), loansBefore);
+    }
+    // The checkout shows no stored loan, whatever the return shows.
+    QCOMPARE(checkout->entries(), QStringList({"", "  /  /  ", "", "", "  /  /  "}));
+
+    checkout->fill("Elis", 0, {"050224", "Bia", "9999", "190224"});
+    BoxAnswerer boxes;
+    checkout->ok();
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(loans(), loansBefore + QStringList{"Elis|Aquarela|05/02/24|Bia|9999|19/02/24"});
+    QCOMPARE(cds(), cdsAfter);
+    QCOMPARE(DataModule1->Retirada->State(), TableState::Insert);
+}
+
+// The return opened beside a loan half filled in stores it (it was changed), without lending its
+// CD: the checkout then shows blank entries and no titles, and the next key typed there starts a
+// new loan, so "Ok" without artist is refused and the stored loan is left as it is.
+void RetiradaFormTest::loanLetGoShowsBlankAndTypingStartsANewOne() {
+    Collected p(kLent);
+    const QStringList loansBefore = loans();
+    const QStringList cdsBefore = cds();
+    Checkout w;
+    w.fill("Elis", 1, {"010224"});
+    Child<TRetornoform> back(FormPrincipal->BitBtn4);
+    const QStringList stored = loansBefore + QStringList{"Elis|Falso Brilhante|01/02/24|||"};
+    QCOMPARE(loans(), stored);
+    QCOMPARE(w.entries(), QStringList({"", "  /  /  ", "", "", "  /  /  "}));
+    QCOMPARE(w.titles(), QStringList());
+    QCOMPARE(DataModule1->Retirada->State(), TableState::Browse);
+
+    w.typeIn("DBEdit2", "Bia");
+    QCOMPARE(DataModule1->Retirada->State(), TableState::Insert);
+    QCOMPARE(w.entries(), QStringList({"", "  /  /  ", "Bia", "", "  /  /  "}));
+    BoxAnswerer boxes;
+    w.ok();
+    QCOMPARE(boxes.texts(), QStringList({"Operação Inválida"}));
+    QCOMPARE(loans(), stored);
+    QCOMPARE(cds(), cdsBefore);
+
+    // Ok pressed with the loan let go, before any key: refused too, nothing changed.
+    back.navigate("First");
+    w.ok();
+    QCOMPARE(boxes.texts(), QStringList({"Operação Inválida", "Operação Inválida"}));
+    QCOMPARE(loans(), stored);
+    QCOMPARE(cds(), cdsBefore);
 }
 
 QTEST_MAIN(RetiradaFormTest)
