@@ -70,6 +70,13 @@ void ChildForm::enableCommand() {
     if (item_) item_->setEnabled(true);
 }
 
+void ChildForm::closeWindow() {
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+}
+
 void ChildForm::release() {
     if (QMdiSubWindow* sub = subWindow())
         sub->deleteLater();

@@ -29,6 +29,11 @@ class ChildForm : public QWidget {
     // every window's close steps.
     void enableCommand();
 
+    // Closes the child window as its close box does: the close steps run and, unless one fails,
+    // the window goes. What a "Fechar" button calls; the form's own close() would hide only the
+    // form and leave the window's empty frame behind.
+    void closeWindow();
+
     // Destroys the window as soon as the current event has been handled, without close steps.
     void release();
 

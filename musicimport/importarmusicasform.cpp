@@ -34,7 +34,7 @@ TImportarMusicasForm::TImportarMusicasForm(QWidget* parent)
     connect(ui->pasta, &QLineEdit::returnPressed, this, guarded([this] { LerClick(); }));
     connect(ui->Cancelar, &QPushButton::clicked, this, guarded([this](bool) { CancelarClick(); }));
     connect(ui->Importar, &QPushButton::clicked, this, guarded([this](bool) { ImportarClick(); }));
-    connect(ui->Fechar, &QPushButton::clicked, this, guarded([this](bool) { close(); }));
+    connect(ui->Fechar, &QPushButton::clicked, this, guarded([this](bool) { closeWindow(); }));
     connect(ui->propostas, &QTableWidget::currentCellChanged, this,
             guarded([this](int, int, int, int) {
                 proposalgrid::read(*ui->propostas, cds_);

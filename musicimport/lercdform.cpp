@@ -32,7 +32,7 @@ TLerCDForm::TLerCDForm(QWidget* parent)
     using common::guarded;
     connect(ui->LerDisco, &QPushButton::clicked, this, guarded([this](bool) { LerDiscoClick(); }));
     connect(ui->Importar, &QPushButton::clicked, this, guarded([this](bool) { ImportarClick(); }));
-    connect(ui->Fechar, &QPushButton::clicked, this, guarded([this](bool) { close(); }));
+    connect(ui->Fechar, &QPushButton::clicked, this, guarded([this](bool) { closeWindow(); }));
     connect(ui->lancamentos, &QListWidget::currentRowChanged, this,
             guarded([this](int row) { releaseChosen(row); }));
     connect(ui->propostas, &QTableWidget::currentCellChanged, this,

@@ -14,6 +14,8 @@ class Frame : public QObject {
     void toolBarButtons();
     void menuItems();
     void aboutOpensOnceAndReenables();
+    void toolWindowsCloseWithoutTrace_data();
+    void toolWindowsCloseWithoutTrace();
     void tileWithTwoChildren();
     void terminaPostsNothingPending();
     void helpShowsAndQuits();
@@ -113,6 +115,63 @@ void Frame::aboutOpensOnceAndReenables() {
     QVERIFY(FormPrincipal->BitBtn11->isEnabled());
     FormPrincipal->Sobre1->trigger();
     QVERIFY(RunningProgram::child<TSobreForm>());
+}
+
+void Frame::toolWindowsCloseWithoutTrace_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("closedBy");  // a button of the form, or the window's close box
+    const QString box = QStringLiteral("close box");
+    QTest::newRow("Localizar") << "Localizar1"
+                               << "LocalizarForm" << box;
+    QTest::newRow("Atrasados") << "Atrasados1"
+                               << "AtrasadosForm" << box;
+    QTest::newRow("Importar músicas, close box") << "ImportarMusicas1"
+                                                 << "ImportarMusicasForm" << box;
+    QTest::newRow("Importar músicas, Fechar") << "ImportarMusicas1"
+                                              << "ImportarMusicasForm"
+                                              << "Fechar";
+    QTest::newRow("Ler CD, close box") << "LerCD1"
+                                       << "LerCDForm" << box;
+    QTest::newRow("Ler CD, Fechar") << "LerCD1"
+                                    << "LerCDForm"
+                                    << "Fechar";
+}
+
+// A window of the Ferramentas menu closed by its button or its close box leaves no window, not
+// even an empty frame, and its menu item opens one window again.
+void Frame::toolWindowsCloseWithoutTrace() {
+    QFETCH(QString, item);
+    QFETCH(QString, form);
+    QFETCH(QString, closedBy);
+    CollectionFolder folder;
+    RunningProgram program;
+    QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));  // first-start rebuild
+    BoxAnswerer boxes;
+    auto* command = FormPrincipal->findChild<QAction*>(item);
+    QVERIFY(command);
+    const auto windowsOfTheKind = [&form] {
+        int count = 0;
+        for (QMdiSubWindow* window : RunningProgram::children())
+            if (common::formOf(window)->objectName() == form) ++count;
+        return count;
+    };
+    command->trigger();
+    QCOMPARE(windowsOfTheKind(), 1);
+    QVERIFY(!command->isEnabled());
+    QWidget* opened = common::formOf(RunningProgram::children().front());
+    if (closedBy == QLatin1String("close box")) {
+        RunningProgram::children().front()->close();
+    } else {
+        auto* button = opened->findChild<QAbstractButton*>(closedBy);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QVERIFY(waitUntil([] { return RunningProgram::children().isEmpty(); }));
+    QVERIFY(command->isEnabled());
+    command->trigger();
+    QCOMPARE(windowsOfTheKind(), 1);
+    QCOMPARE(RunningProgram::children().size(), 1);
 }
 
 void Frame::tileWithTwoChildren() {
