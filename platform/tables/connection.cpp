@@ -12,6 +12,7 @@
 #include "collation.h"
 #include "filemessages.h"
 #include "tableerror.h"
+#include "writelog.h"
 
 namespace tables {
 
@@ -136,11 +137,32 @@ void Connection::flushCache() const {
     if (rc != SQLITE_OK) raise(db_, rc, label_, QStringLiteral("(writing the cache)"));
 }
 
+// Statement by statement, so that each write (a definition, a savepoint command) reaches the
+// connection's write log as a statement of its own.
 void Connection::execute(const QString& sql) const {
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    sqlite3_free(error);
-    if (rc != SQLITE_OK) raise(db_, sqlite3_extended_errcode(db_), label_, sql);
+    const QByteArray text = sql.toUtf8();
+    const char* next = text.constData();
+    while (next && *next) {
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db_, next, -1, &statement, &tail);
+        if (rc != SQLITE_OK) raise(db_, sqlite3_extended_errcode(db_), label_, sql);
+        next = tail;
+        if (!statement) continue;  // a comment or blanks
+        do {
+            rc = sqlite3_step(statement);
+        } while (rc == SQLITE_ROW);
+        if (rc == SQLITE_DONE) {
+            WriteLog* log = WriteLog::of(db_);
+            if (log && isLoggedStatement(sqlite3_sql(statement), sqlite3_stmt_readonly(statement)))
+                log->record(QByteArray(sqlite3_sql(statement)), {});
+            sqlite3_finalize(statement);
+            continue;
+        }
+        const int code = sqlite3_extended_errcode(db_);
+        sqlite3_finalize(statement);
+        raise(db_, code, label_, sql);
+    }
 }
 
 std::int64_t Connection::queryInt(const QString& sql) const {

@@ -28,6 +28,8 @@ Statement::Statement(const Connection& connection, const QString& sql, FailureLi
     const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
     if (rc != SQLITE_OK) fail(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql_);
+    logged_ = stmt_ && isLoggedStatement(sqlite3_sql(stmt_), sqlite3_stmt_readonly(stmt_) != 0);
+    if (logged_) text_ = text;
 }
 
 Statement::~Statement() {
@@ -39,7 +41,10 @@ Statement::Statement(Statement&& other) noexcept
       stmt_(std::exchange(other.stmt_, nullptr)),
       sql_(std::move(other.sql_)),
       label_(std::move(other.label_)),
-      listener_(other.listener_) {}
+      listener_(other.listener_),
+      logged_(other.logged_),
+      text_(std::move(other.text_)),
+      values_(std::move(other.values_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
@@ -49,6 +54,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         sql_ = std::move(other.sql_);
         label_ = std::move(other.label_);
         listener_ = other.listener_;
+        logged_ = other.logged_;
+        text_ = std::move(other.text_);
+        values_ = std::move(other.values_);
     }
     return *this;
 }
@@ -66,13 +74,21 @@ void Statement::bound(int rc) {
     if (rc != SQLITE_OK) fail(rc, QString::fromUtf8(sqlite3_errmsg(db_)), sql_);
 }
 
+void Statement::keep(int index, BoundValue value) {
+    if (index < 1) return;
+    if (values_.size() < size_t(index)) values_.resize(size_t(index));
+    values_[size_t(index) - 1] = std::move(value);
+}
+
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    values_.clear();
 }
 
 void Statement::bindText(int index, std::string_view utf8) {
     bound(sqlite3_bind_text(stmt_, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT));
+    if (logged_) keep(index, {BoundValue::Kind::Text, 0, std::string(utf8)});
 }
 
 void Statement::bindText(int index, const QString& text) {
@@ -80,16 +96,26 @@ void Statement::bindText(int index, const QString& text) {
     bindText(index, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-void Statement::bindNull(int index) { bound(sqlite3_bind_null(stmt_, index)); }
+void Statement::bindNull(int index) {
+    bound(sqlite3_bind_null(stmt_, index));
+    if (logged_) keep(index, {});
+}
 
 void Statement::bindInt(int index, std::int64_t value) {
     bound(sqlite3_bind_int64(stmt_, index, value));
+    if (logged_) keep(index, {BoundValue::Kind::Integer, value, {}});
 }
 
 bool Statement::step() {
+    // A step on a statement not under way starts a new run of it; a write is recorded once per
+    // run, when it has not failed.
+    const bool starts = logged_ && !sqlite3_stmt_busy(stmt_);
     const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        if (starts)
+            if (WriteLog* log = WriteLog::of(db_)) log->record(text_, values_);
+        return rc == SQLITE_ROW;
+    }
     // Keep the words and the statement with its values before reset replaces them.
     const QString text = QString::fromUtf8(sqlite3_errmsg(db_));
     QString expanded = sql_;

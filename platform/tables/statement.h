@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "writelog.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -55,12 +59,17 @@ class Statement {
   private:
     [[noreturn]] void fail(int code, const QString& sqliteText, const QString& statementText) const;
     void bound(int rc);
+    // A write (or savepoint command) keeps its values, for its connection's write log.
+    void keep(int index, BoundValue value);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
     QString label_;
     FailureListener* listener_ = nullptr;
+    bool logged_ = false;  // a statement a write log records (see isLoggedStatement)
+    QByteArray text_;      // the statement's text, for the write log
+    std::vector<BoundValue> values_;
 };
 
 // A stored text as the program shows it: every character kept, a U+FEFF at its start included
