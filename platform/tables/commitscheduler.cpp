@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "actionrecord.h"
+#include "platform/files/paths.h"
 #include "sharedfile.h"
 #include "tableerror.h"
 
@@ -26,6 +28,10 @@ struct State {
     // another inside it.
     QStringList unreported;
     bool reporting = false;
+    // Set when an action over several files could not be completed in all of them while the
+    // program runs: its record stays on the disk, and no file may commit anything else before
+    // the next start completes it.
+    QString unfinished;
 };
 
 State& state() {
@@ -91,19 +97,109 @@ void forget(SharedFile* file) {
     pending.erase(std::remove(pending.begin(), pending.end(), file), pending.end());
 }
 
+namespace {
+
+QByteArray nameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+void abandonAll(const std::vector<SharedFile*>& files) {
+    for (SharedFile* file : files) file->abandon();
+}
+
+// Commits the files an action wrote to, all of them or none as far as a crash is concerned:
+// their writes are put on the disk in the action's record first (see actionrecord), then each
+// file commits, then the record goes. A failure before the first commit rolls every file back;
+// a file failing after another has committed is given the action's writes again at once, and
+// when that fails too the record stays for the next start to complete.
+void commitAction(const std::vector<SharedFile*>& files) {
+    const QByteArray folder = files::folderOf(files.front()->path());
+    actionrecord::Record record;
+    try {
+        for (SharedFile* file : files) {
+            actionrecord::Part part;
+            part.fileName = nameOf(file->path());
+            part.fileId = file->fileId();
+            part.commitsBefore = file->committedCount();
+            file->prepareCommit();
+            part.writes = file->writes().bytes();
+            record.parts.push_back(std::move(part));
+        }
+        actionrecord::write(folder, record);
+    } catch (...) {
+        abandonAll(files);
+        throw;
+    }
+    QStringList failures;
+    std::vector<size_t> failed;
+    for (size_t i = 0; i < files.size(); ++i) {
+        try {
+            files[i]->finishCommit();
+        } catch (const TableError& error) {
+            if (i == 0) {
+                abandonAll(files);
+                actionrecord::remove(folder);
+                throw;
+            }
+            failures << error.message();
+            failed.push_back(i);
+        }
+    }
+    for (size_t i : failed) {
+        try {
+            files[i]->redo(record.parts[i].writes);
+        } catch (const TableError& error) {
+            state().unfinished = failures.join(QLatin1Char('\n'));
+            throw TableError(
+                failures.join(QLatin1Char('\n')) +
+                    QStringLiteral(
+                        "\nA última ação não pôde ser gravada em todos os arquivos; feche o "
+                        "programa e abra-o de novo para completá-la"),
+                error.detail(), error.sqliteCode());
+        }
+    }
+    actionrecord::remove(folder);
+}
+
+}  // namespace
+
 void commitAll() {
     std::vector<SharedFile*> files;
     files.swap(state().pending);
+    // Files in a transaction that wrote nothing commit alone: only their stamp changes.
+    std::vector<SharedFile*> writing;
     QStringList failures;
     for (SharedFile* file : files) {
+        if (!file->writes().empty()) {
+            writing.push_back(file);
+            continue;
+        }
         try {
             file->commit();
         } catch (const TableError& error) {
             failures << error.message();
         }
     }
+    const bool oneFolder = std::all_of(writing.begin(), writing.end(), [&](SharedFile* file) {
+        return files::folderOf(file->path()) == files::folderOf(writing.front()->path());
+    });
+    if (writing.size() > 1 && oneFolder) {
+        try {
+            commitAction(writing);
+        } catch (const TableError& error) {
+            failures << error.message();
+        }
+    } else {
+        for (SharedFile* file : writing) {
+            try {
+                file->commit();
+            } catch (const TableError& error) {
+                failures << error.message();
+            }
+        }
+    }
     if (!failures.isEmpty()) throw TableError(failures.join(QLatin1Char('\n')));
 }
+
+const QString& unfinishedAction() { return state().unfinished; }
 
 void setErrorHandler(std::function<void(const TableError&)> handler) {
     state().onError = std::move(handler);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace tables {
@@ -15,8 +16,12 @@ namespace commitscheduler {
 void schedule(SharedFile* file);
 void forget(SharedFile* file);
 // Tries every pending file; a file whose commit fails has been rolled back and settled by then.
-// Raises one error naming every failure, one per line.
+// The files one action wrote to commit as one (see actionrecord): a failure before the first of
+// them has committed rolls them all back. Raises one error naming every failure, one per line.
 void commitAll();
+// Not empty after an action could be completed in some of its files only, in this run: the
+// failure's words. Nothing may be written until the next start completes the action.
+const QString& unfinishedAction();
 // How a failure that no handler can catch (a commit started by the event loop, a commit at
 // close) reaches the user; without a handler it is printed on the standard error.
 void setErrorHandler(std::function<void(const TableError&)> handler);

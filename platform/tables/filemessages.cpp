@@ -74,6 +74,13 @@ QString interruptedWrite(const QString& label) {
         .arg(label);
 }
 
+QString unfinishedAction(const QString& label) {
+    return QStringLiteral(
+               "%1: a última ação não chegou a todos os arquivos da coleção (está "
+               "registrada em sonorelo.acao); o programa a completa ao abrir a coleção")
+        .arg(label);
+}
+
 QString fromSqlite(const QString& label, int code, const QString& sqliteText) {
     const auto withText = [&](const QString& words) {
         return sqliteText.isEmpty() ? label + QStringLiteral(": ") + words

@@ -21,6 +21,8 @@ QString staleCollator(const QString& label, const QString& fileVersion, const QS
 QString readOnlyFile(const QString& label);
 QString readOnlyFolder(const QString& label, const QString& folder);
 QString interruptedWrite(const QString& label);
+// The file lies beside the record of an action that reached only some of the files.
+QString unfinishedAction(const QString& label);
 
 // What SQLite's result code `code` means for the file, in the user's words; SQLite's own text
 // (`sqliteText`) is kept, in parentheses, only where no words say more.

@@ -7,9 +7,11 @@
 #include <QtDebug>
 #include <algorithm>
 
+#include "actionrecord.h"
 #include "collation.h"
 #include "commitscheduler.h"
 #include "logfiles.h"
+#include "platform/files/paths.h"
 #include "tableerror.h"
 #include "tablefile.h"
 
@@ -52,6 +54,10 @@ std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QS
     files::FileHold hold = files::FileHold::take(
         path, exclusive ? files::FileHold::Kind::Exclusive : files::FileHold::Kind::Shared);
     if (hold.heldElsewhere()) throw TableError(filemessages::inUse(label));
+    // Files an action left half written are completed first (actionrecord::finish), by whoever
+    // opens the whole collection; one file alone is not read while they disagree.
+    if (actionrecord::present(files::folderOf(path)))
+        throw TableError(filemessages::unfinishedAction(label));
     // A write a crash interrupted is undone before the file is looked at, as the first writer
     // to open it would undo it anyway. Where the program may not write, the inspection says so.
     if (hold.held() && logfiles::hasHotJournal(path) && !lockedByAnotherProcess(path)) {
@@ -76,6 +82,7 @@ std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QS
 
 void SharedFile::open(const FileReport& report, bool exclusive, const FileExpectation& expected) {
     db_ = Connection(path_, label_, Connection::Mode::ReadWrite);
+    log_.attach(db_.handle());
     db_.setBusyTimeout(kBusyTimeoutMs);
     // Until the log beside the file is known to be its own, closing must not merge it in.
     db_.setMergeLogOnClose(false);
@@ -192,6 +199,7 @@ SharedFile::~SharedFile() {
         }
     }
     statements_.clear();
+    log_.detach();
     // The connection goes before the hold: closing the hold's descriptor would also let go of
     // SQLite's own locks on the file, were any left.
     try {
@@ -226,6 +234,7 @@ void SharedFile::statementFailed() {
 
 void SharedFile::rolledBack() {
     inTransaction_ = false;
+    log_.clear();
     commitscheduler::forget(this);
     wrote();
     count_.reset();
@@ -296,24 +305,71 @@ SharedFile::Lease SharedFile::statement(const QString& sql) {
 
 void SharedFile::beginWrite() {
     if (inTransaction_) return;
+    if (!commitscheduler::unfinishedAction().isEmpty())
+        throw TableError(label_ + QStringLiteral(": nada pode ser gravado até que a última ação "
+                                                 "seja completada; feche o programa e abra-o de "
+                                                 "novo"));
     run(QStringLiteral("BEGIN IMMEDIATE"));
+    log_.clear();
     inTransaction_ = true;
     commitscheduler::schedule(this);
 }
 
 void SharedFile::commit() {
+    prepareCommit(false);
+    finishCommit();
+}
+
+void SharedFile::prepareCommit(bool writeOut) {
     if (!inTransaction_) return;
     try {
-        // Every commit rewrites the stamp, so that a log file always carries its file's identity.
+        // Every commit rewrites the stamp, so that a log file always carries its file's identity
+        // and an action's record can tell whether the file holds the action.
         if (stamped_)
             statement(QStringLiteral("UPDATE sonorelo_stamp SET commits = commits + 1"))->run();
+        if (writeOut) db_.flushCache();
+    } catch (...) {
+        rollBackTransaction();
+        throw;
+    }
+}
+
+void SharedFile::finishCommit() {
+    if (!inTransaction_) return;
+    try {
         db_.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         rollBackTransaction();
         throw;
     }
     inTransaction_ = false;
+    log_.clear();
     commitscheduler::forget(this);
+}
+
+void SharedFile::redo(const std::string& writes) {
+    beginWrite();
+    try {
+        replay(db_, writes);
+    } catch (...) {
+        rollBackTransaction();
+        throw;
+    }
+    finishCommit();
+    // What was read of the file before is stale, as after a rollback.
+    wrote();
+    count_.reset();
+    for (FileUser* user : std::vector<FileUser*>(users_)) user->fileRolledBack();
+}
+
+QString SharedFile::fileId() {
+    Lease id = statement(QStringLiteral("SELECT file_id FROM sonorelo_stamp LIMIT 1"));
+    return id->step() ? id->columnString(0) : QString();
+}
+
+std::int64_t SharedFile::committedCount() {
+    Lease count = statement(QStringLiteral("SELECT commits FROM sonorelo_stamp LIMIT 1"));
+    return count->step() ? count->columnInt(0) : -1;
 }
 
 std::int64_t SharedFile::dataVersion() {

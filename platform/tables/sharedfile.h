@@ -12,6 +12,7 @@
 #include "connection.h"
 #include "filecheck.h"
 #include "platform/files/filehold.h"
+#include "writelog.h"
 
 namespace tables {
 
@@ -88,6 +89,21 @@ class SharedFile : public FailureListener {
     // SQLite has not done so itself) and settled before the error is raised: every read-ahead
     // and count is stale, the users are told, and the next write starts a new transaction.
     void commit();
+    // The two halves of commit(), for an action over several files: every file first writes
+    // its part out (`writeOut`: a full disk still refuses the action then) and only then do
+    // they commit.
+    void prepareCommit(bool writeOut = true);
+    void finishCommit();
+
+    // What an action's record notes of the file: where it is, its identity and how many commits
+    // it held before the open transaction, and the transaction's writes.
+    const QByteArray& path() const { return path_; }
+    QString fileId();
+    std::int64_t committedCount();
+    const WriteLog& writes() const { return log_; }
+    // Gives the file an action's writes again, in a transaction of their own, after its commit
+    // failed and the other files of the action committed.
+    void redo(const std::string& writes);
     bool inTransaction() const { return inTransaction_; }
     // Rolls the gathering transaction back, for a write that could not be undone by itself; a
     // rollback that fails too is written to the standard error.
@@ -125,6 +141,7 @@ class SharedFile : public FailureListener {
 
     files::FileHold hold_;
     Connection db_;  // closed before the hold is let go: see FileHold
+    WriteLog log_;   // the writes of the open transaction
     QByteArray path_;
     QByteArray key_;
     QString label_;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/tables/actionrecord.h"
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tableerror.h"
@@ -41,8 +42,8 @@ class Reports {
 };
 
 // The names in the file as another connection reads them: what was committed.
-QStringList committedNames(const QString& path) {
-    return sqlfile::column(path, QStringLiteral("SELECT Nome FROM Pessoas ORDER BY rowid"));
+QStringList committedNames(const QString& path, const QString& table = QStringLiteral("Pessoas")) {
+    return sqlfile::column(path, QStringLiteral("SELECT Nome FROM %1 ORDER BY rowid").arg(table));
 }
 
 // Lets the event loop wait once, which is when the engine commits: the loop ends as it is
@@ -72,7 +73,7 @@ class Faults : public QObject {
     void failedCommitReportedOnceAndSettled();
     void fullDiskKeepsTheTypedRecord();
     void failedCommitAtCloseIsReportedNotThrown();
-    void commitAllTriesEveryFile();
+    void fullDiskRefusesTheActionInEveryFile();
     void failedOperationLeavesTheTableAsItWas_data();
     void failedOperationLeavesTheTableAsItWas();
     void failedIndexChangeThenNextAndDelete();
@@ -173,7 +174,9 @@ void Faults::failedCommitAtCloseIsReportedNotThrown() {
     QCOMPARE(TableFixture::walk(*table), QStringList{QStringLiteral("Ana")});
 }
 
-void Faults::commitAllTriesEveryFile() {
+// One action over two files meets a full disk: neither file keeps it, the failure is told once,
+// no record of the action is left, and both files take the next action.
+void Faults::fullDiskRefusesTheActionInEveryFile() {
     TableFixture fixture;
     tables::createTableFile(fixture.path(QStringLiteral("Outra.db")), QStringLiteral("Outra"),
                             TableFixture::fields());
@@ -192,18 +195,20 @@ void Faults::commitAllTriesEveryFile() {
             failure = error.message();
         }
     }
-    const QStringList lines = failure.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
-    QVERIFY(lines[0].startsWith(QStringLiteral("Pessoas.db: ")) ||
-            lines[1].startsWith(QStringLiteral("Pessoas.db: ")));
-    QVERIFY(lines[0].startsWith(QStringLiteral("Outra.db: ")) ||
-            lines[1].startsWith(QStringLiteral("Outra.db: ")));
+    QCOMPARE(failure.split(QLatin1Char('\n')).size(), 1);
+    QVERIFY2(failure.startsWith(QStringLiteral("Pessoas.db: ")), qPrintable(failure));
+    QVERIFY(!tables::actionrecord::present(QFile::encodeName(fixture.dir())));
+    QCOMPARE(committedNames(fixture.path()), QStringList());
+    QCOMPARE(committedNames(fixture.path(QStringLiteral("Outra.db")), QStringLiteral("Outra")),
+             QStringList());
     // Both settled: nothing is pending, and both take new writes.
     tables::commitAll();
     TableFixture::add(*first, {{"Caio", "Natal", ""}});
     TableFixture::add(*second, {{"Davi", "Belém", ""}});
     tables::commitAll();
     QCOMPARE(committedNames(fixture.path()), QStringList{QStringLiteral("Caio")});
+    QCOMPARE(committedNames(fixture.path(QStringLiteral("Outra.db")), QStringLiteral("Outra")),
+             QStringList{QStringLiteral("Davi")});
 }
 
 using Step = std::function<void(Table&)>;

@@ -1,0 +1,250 @@
+#include "actionrecord.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <cstring>
+
+#include "connection.h"
+#include "filemessages.h"
+#include "logfiles.h"
+#include "platform/files/atomicfile.h"
+#include "platform/files/filehold.h"
+#include "platform/files/paths.h"
+#include "tableerror.h"
+#include "writelog.h"
+
+namespace tables::actionrecord {
+
+namespace {
+
+constexpr char kMagic[] = "SONORELO ACAO 1\n";
+constexpr qsizetype kMagicSize = sizeof(kMagic) - 1;
+constexpr qsizetype kDigestSize = 16;
+
+QString name() { return QString::fromLatin1(kFileName); }
+
+QString refusal(const QString& what) {
+    return QStringLiteral("%1: o registro de uma ação interrompida %2; nada foi gravado: tire o %1 "
+                          "da pasta e tente de novo")
+        .arg(name(), what);
+}
+
+template <class T>
+void put(QByteArray& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+void putBytes(QByteArray& out, const char* data, size_t size) {
+    put(out, std::uint64_t(size));
+    out.append(data, qsizetype(size));
+}
+
+class Reader {
+  public:
+    explicit Reader(const QByteArray& bytes) : bytes_(bytes) {}
+    template <class T>
+    T get() {
+        need(sizeof(T));
+        T value;
+        std::memcpy(&value, bytes_.constData() + at_, sizeof(T));
+        at_ += qsizetype(sizeof(T));
+        return value;
+    }
+    QByteArray getBytes() {
+        const std::uint64_t size = get<std::uint64_t>();
+        need(size);
+        const QByteArray part = bytes_.mid(at_, qsizetype(size));
+        at_ += qsizetype(size);
+        return part;
+    }
+    bool atEnd() const { return at_ == bytes_.size(); }
+
+  private:
+    void need(std::uint64_t size) const {
+        if (std::uint64_t(bytes_.size() - at_) < size)
+            throw TableError(QStringLiteral("está cortado"));
+    }
+    const QByteArray& bytes_;
+    qsizetype at_ = 0;
+};
+
+bool exists(const QByteArray& path) {
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0;
+}
+
+struct Stamp {
+    QString fileId;
+    std::int64_t commits = -1;
+};
+
+std::optional<Stamp> readStamp(const Connection& db) {
+    if (db.queryInt(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE name = 'sonorelo_stamp'")) == 0)
+        return std::nullopt;
+    Statement stamp =
+        db.prepare(QStringLiteral("SELECT file_id, commits FROM sonorelo_stamp LIMIT 1"));
+    if (!stamp.step()) return std::nullopt;
+    return Stamp{stamp.columnString(0), stamp.columnInt(1)};
+}
+
+QString labelOf(const QByteArray& fileName) { return files::shownPath(fileName); }
+
+}  // namespace
+
+QByteArray encode(const Record& record) {
+    QByteArray out(kMagic, kMagicSize);
+    put(out, std::uint32_t(record.parts.size()));
+    for (const Part& part : record.parts) {
+        putBytes(out, part.fileName.constData(), size_t(part.fileName.size()));
+        const QByteArray id = part.fileId.toUtf8();
+        putBytes(out, id.constData(), size_t(id.size()));
+        put(out, part.commitsBefore);
+        putBytes(out, part.writes.data(), part.writes.size());
+    }
+    out += QCryptographicHash::hash(out, QCryptographicHash::Md5);
+    return out;
+}
+
+Record decode(const QByteArray& bytes) {
+    if (bytes.size() < kMagicSize + kDigestSize ||
+        std::memcmp(bytes.constData(), kMagic, size_t(kMagicSize)) != 0)
+        throw TableError(QStringLiteral("não é um registro de ação deste programa"));
+    const QByteArray body = bytes.left(bytes.size() - kDigestSize);
+    if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != bytes.right(kDigestSize))
+        throw TableError(QStringLiteral("seu conteúdo não confere com sua soma de verificação"));
+    Reader in(body);
+    for (qsizetype i = 0; i < kMagicSize; ++i) in.get<char>();
+    Record record;
+    const std::uint32_t count = in.get<std::uint32_t>();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Part part;
+        part.fileName = in.getBytes();
+        part.fileId = QString::fromUtf8(in.getBytes());
+        part.commitsBefore = in.get<std::int64_t>();
+        const QByteArray writes = in.getBytes();
+        part.writes.assign(writes.constData(), size_t(writes.size()));
+        record.parts.push_back(std::move(part));
+    }
+    if (!in.atEnd() || record.parts.empty())
+        throw TableError(QStringLiteral("não é um registro de ação deste programa"));
+    return record;
+}
+
+QByteArray pathIn(const QByteArray& folder) {
+    return (folder.isEmpty() ? QByteArray(".") : folder) + '/' + kFileName;
+}
+
+bool present(const QByteArray& folder) { return exists(pathIn(folder)); }
+
+void write(const QByteArray& folder, const Record& record) {
+    files::AtomicFile file(pathIn(folder), name());
+    if (!file.open(QIODevice::WriteOnly)) throw TableError(file.failure());
+    const QByteArray bytes = encode(record);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancel();
+        throw TableError(file.failure());
+    }
+}
+
+void remove(const QByteArray& folder) { ::unlink(pathIn(folder).constData()); }
+
+Found examine(const QByteArray& folder, const Expectations& expectations,
+              const std::function<QByteArray(const QByteArray& fileName)>& readFile) {
+    QFile file(QFile::decodeName(pathIn(folder)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw TableError(refusal(QStringLiteral("não pôde ser lido (%1)").arg(file.errorString())));
+    Found found;
+    try {
+        found.record = decode(file.readAll());
+    } catch (const TableError& error) {
+        throw TableError(refusal(QStringLiteral("está danificado (%1)").arg(error.message())));
+    }
+    for (const Part& part : found.record.parts) {
+        const QString label = labelOf(part.fileName);
+        const std::optional<FileExpectation> expected = expectations(part.fileName);
+        if (!expected)
+            throw TableError(refusal(
+                QStringLiteral("não pertence a esta coleção (nomeia %1, que não é uma das tabelas)")
+                    .arg(label)));
+        const QByteArray path = readFile ? readFile(part.fileName)
+                                         : (folder.isEmpty() ? QByteArray(".") : folder) + '/' +
+                                               part.fileName;
+        if (!exists(path))
+            throw TableError(refusal(QStringLiteral("nomeia %1, que não está na pasta").arg(label)));
+        const FileReport report = inspectTableFile(path, label, *expected);
+        if (report.fault != FileFault::None) throw TableError(report.message);
+        const Connection db(path, label, Connection::Mode::ReadOnly);
+        const std::optional<Stamp> stamp = readStamp(db);
+        if (!stamp || stamp->fileId != part.fileId)
+            throw TableError(refusal(
+                QStringLiteral("não pertence a esta coleção (%1 não é o arquivo em que a ação foi "
+                               "feita)")
+                    .arg(label)));
+        if (stamp->commits == part.commitsBefore + 1)
+            found.states.push_back(FileState::HoldsIt);
+        else if (stamp->commits == part.commitsBefore)
+            found.states.push_back(FileState::LacksIt);
+        else
+            throw TableError(refusal(
+                QStringLiteral("não corresponde a %1 (o arquivo mudou depois dela)").arg(label)));
+    }
+    return found;
+}
+
+void applyTo(const QByteArray& path, const QString& label, const Part& part) {
+    Connection db(path, label, Connection::Mode::ReadWrite);
+    db.execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    {
+        Transaction action(db);
+        replay(db, part.writes);
+        const std::optional<Stamp> stamp = readStamp(db);
+        if (!stamp || stamp->commits != part.commitsBefore + 1)
+            throw TableError(refusal(
+                QStringLiteral("não corresponde a %1 (suas gravações não levam o arquivo ao "
+                               "estado registrado)")
+                    .arg(label)));
+        action.commit();
+    }
+    db.close();
+}
+
+void finish(const QByteArray& folder, const Expectations& expectations) {
+    if (!present(folder)) return;
+    const QByteArray base = folder.isEmpty() ? QByteArray(".") : folder;
+    // Every file held exclusively before any is looked at: nobody else reads a file half done.
+    Record named;
+    {
+        QFile file(QFile::decodeName(pathIn(folder)));
+        if (file.open(QIODevice::ReadOnly)) {
+            try {
+                named = decode(file.readAll());
+            } catch (const TableError&) {
+                // examine() says what is wrong with it.
+            }
+        }
+    }
+    std::vector<files::FileHold> holds;
+    for (const Part& part : named.parts) {
+        const QByteArray path = base + '/' + part.fileName;
+        if (!exists(path)) continue;
+        files::FileHold hold = files::FileHold::take(path, files::FileHold::Kind::Exclusive);
+        if (hold.heldElsewhere()) throw TableError(filemessages::inUse(labelOf(part.fileName)));
+        if (hold.held() && logfiles::hasHotJournal(path))
+            rollBackInterruptedWrite(path, labelOf(part.fileName));
+        holds.push_back(std::move(hold));
+    }
+    const Found found = examine(folder, expectations);
+    for (size_t i = 0; i < found.record.parts.size(); ++i) {
+        if (found.states[i] == FileState::HoldsIt) continue;
+        const Part& part = found.record.parts[i];
+        applyTo(base + '/' + part.fileName, labelOf(part.fileName), part);
+    }
+    remove(folder);
+    files::syncFolder(base);
+}
+
+}  // namespace tables::actionrecord
