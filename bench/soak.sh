@@ -5,17 +5,20 @@
 # (sonorelo-soakchild) opens its four tables through the data module, creates the fourteen
 # indexes and does random user actions in a running event loop, journalling each action before
 # it touches the files and again once it is committed; after a random 50 to 1500 ms it is
-# killed with SIGKILL. Then `sonorelo-tables check` must pass, and sonorelo-soakcheck compares
-# the files with the journal: every record of a committed action is there with its journalled
-# values, every journalled deletion is gone, nothing else is there, and the action in flight at
-# the kill is in each file either wholly or not at all. Prints one line:
-#   soak: N runs, K records checked, L lost, C corrupt
+# killed with SIGKILL. Then the program starts on the folder, as a user would start it after the
+# crash (sonorelo-soakchild DIR --start: the data module completes an action the kill cut
+# between the files, and opens the four tables); `sonorelo-tables check` must pass, and
+# sonorelo-soakcheck compares the files with the journal: every record of a committed action is
+# there with its journalled values, every journalled deletion is gone, nothing else is there, and
+# the action in flight at the kill is in every file or in none. Prints one line:
+#   soak: N runs, K records checked, L lost, C corrupt, T torn
 # L counts records missing, with other values, undeleted or unaccounted for (and committed
-# indexes missing); C counts runs whose files failed `sonorelo-tables check`, SQLite's
-# integrity check, or could not be read. Exits 1 when L or C is not zero, or when a child ended
-# by itself (it reports on standard error what went wrong). A failing run's folder is kept
-# under build/soak/ with the child's log, the journal and both checks' output; the others are
-# removed.
+# indexes missing); C counts runs whose files failed the start, `sonorelo-tables check`,
+# SQLite's integrity check, or could not be read; T counts runs whose action in flight reached
+# some files and not others (each is listed in build/soak/torn.log). Exits 1 when L, C or T is
+# not zero, or when a child ended by itself (it reports on standard error what went wrong). A
+# failing run's folder is kept under build/soak/ with the child's log, the journal and the
+# checks' output; the others are removed.
 #
 # Builds nothing: cmake --build build --target sonorelo-tables sonorelo-soakchild sonorelo-soakcheck
 # The programs are taken from build/bin and the runs made in build/soak, or in the folders that
@@ -81,6 +84,10 @@ while [ "$i" -lt "$runs" ]; do
     fi
 
     bad=0
+    if ! "$bin/sonorelo-soakchild" "$run/collection" --start >"$run/start.log" 2>&1; then
+        bad=1
+        echo "soak: $what: the start after the kill failed: $(cat "$run/start.log")" >&2
+    fi
     if ! "$bin/sonorelo-tables" check "$run/collection" >"$run/check.log" 2>&1; then
         bad=1
         echo "soak: $what: sonorelo-tables check failed: $(cat "$run/check.log")" >&2
@@ -91,7 +98,9 @@ while [ "$i" -lt "$runs" ]; do
         lost=$((lost + $2))
         if [ "$3" -ne 0 ]; then
             torn=$((torn + 1))
+            keep=1
             echo "$what: $(grep '^torn: ' "$run/verify.log" | cut -c7-)" >>"$work/torn.log"
+            echo "soak: $what: the action in flight is torn: $(grep '^torn: ' "$run/verify.log" | cut -c7-)" >&2
         fi
         if [ "$2" -ne 0 ]; then
             keep=1
@@ -113,13 +122,8 @@ while [ "$i" -lt "$runs" ]; do
     fi
 done
 
-echo "soak: $runs runs, $checked records checked, $lost lost, $corrupt corrupt"
-if [ "$torn" -ne 0 ]; then
-    echo "soak: in $torn of the runs the kill fell between the commits of one action's files:" \
-        "each file held all of that action or none of it, but not every file the same;" \
-        "see $work/torn.log" >&2
-fi
+echo "soak: $runs runs, $checked records checked, $lost lost, $corrupt corrupt, $torn torn"
 if [ "$failed" -ne 0 ]; then
     echo "soak: $failed children ended by themselves (see above)" >&2
 fi
-[ "$lost" -eq 0 ] && [ "$corrupt" -eq 0 ] && [ "$failed" -eq 0 ]
+[ "$lost" -eq 0 ] && [ "$corrupt" -eq 0 ] && [ "$torn" -eq 0 ] && [ "$failed" -eq 0 ]

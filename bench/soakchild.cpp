@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -781,10 +782,29 @@ bool Soak::editLoan() {
 
 }  // namespace
 
+// The start of the program after a crash, as far as the files go: the data module completes an
+// action the crash cut between the files and opens the four tables; then the program ends.
+int startOnly(const char* folder) {
+    if (!QDir::setCurrent(QString::fromLocal8Bit(folder))) {
+        std::fprintf(stderr, "sonorelo-soakchild: %s is not a folder\n", folder);
+        return 2;
+    }
+    try {
+        TDataModule1 module;
+        module.DataModuleCreate();
+    } catch (const tables::TableError& error) {
+        std::fprintf(stderr, "sonorelo-soakchild: the start failed: %s\n",
+                     qPrintable(error.message()));
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[2], "--start") == 0) return startOnly(argv[1]);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: sonorelo-soakchild DIR JOURNAL SEQUENCE\n");
+        std::fprintf(stderr, "usage: sonorelo-soakchild DIR JOURNAL SEQUENCE | DIR --start\n");
         return 2;
     }
     const QString journal = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();

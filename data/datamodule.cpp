@@ -1,6 +1,7 @@
 #include "datamodule.h"
 
 #include "catalogue.h"
+#include "interruptedaction.h"
 
 TDataModule1* DataModule1 = nullptr;
 
@@ -80,6 +81,8 @@ std::optional<catalogue::IndexEntry> TDataModule1::firstMissingIndex() const {
 }
 
 void TDataModule1::DataModuleCreate() {
+    // An action a crash cut between the files is completed before any of them is used.
+    interruptedaction::finish();
     Artista->Open();
     CD->Open();
     Retirada->Open();

@@ -16,8 +16,9 @@ class TDataModule1 : public QObject {
     // Builds the tables (exclusive, closed, no index) and their fields; opens nothing.
     explicit TDataModule1(QObject* parent = nullptr);
 
-    // The creation handler: opens Artista, CD, Retirada and Musica in this order. The first
-    // failure is raised and the tables after it stay closed.
+    // The creation handler: completes an action a crash cut between the files, then opens
+    // Artista, CD, Retirada and Musica in this order. The first failure is raised and the tables
+    // after it stay closed.
     void DataModuleCreate();
 
     tables::Table* table(const QString& name) const;

@@ -1,0 +1,25 @@
+#include "interruptedaction.h"
+
+#include <QFile>
+
+#include "catalogue.h"
+
+namespace interruptedaction {
+
+tables::actionrecord::Expectations expectations() {
+    return [](const QByteArray& fileName) -> std::optional<tables::FileExpectation> {
+        const QString name = QFile::decodeName(fileName);
+        for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
+            if (table.fileName.compare(name, Qt::CaseInsensitive) != 0) continue;
+            tables::FileExpectation expected{table.name, {}, {}};
+            for (const catalogue::FieldEntry& field : table.fields)
+                expected.columns << field.def.name;
+            return expected;
+        }
+        return std::nullopt;
+    };
+}
+
+void finish(const QByteArray& folder) { tables::actionrecord::finish(folder, expectations()); }
+
+}  // namespace interruptedaction
