@@ -5,6 +5,7 @@
 #include "common/foldaz.h"
 #include "data/catalogue.h"
 #include "platform/tables/collation.h"
+#include "platform/tables/sharedfile.h"
 #include "platform/tables/shortdate.h"
 #include "platform/tables/tableerror.h"
 
@@ -261,46 +262,17 @@ CollectionImport::Outcome CollectionImport::run(const std::vector<CdProposal>& c
         addSongs(artist, cd.title.trimmed(), cd.songs);
     }
 
-    // Each file writes its part out first, which a full disk can still refuse with nothing
-    // committed anywhere; then they commit, in the order that keeps the collection whole if a
-    // later commit fails all the same: artists without CDs, CDs without songs, which the same
-    // import run again completes (it finds the artists and fills the empty CDs). Any failure
-    // takes back what this import committed, when the disk lets it.
+    // One action over the three files: every file holds all of it or none, even after a crash
+    // between their commits (tables::commitAll writes the action's record first). A failure
+    // takes back what this import had written.
     tables::Table* const order[] = {artista_.get(), cd_.get(), musica_.get()};
     const std::vector<QStringList>* const rows[] = {&artistRows, &cdRows, &songRows};
-    std::vector<tables::Table::Bookmark> added[3];
     try {
-        for (int i = 0; i < 3; ++i) added[i] = order[i]->AppendRecords(*rows[i]);
-        for (tables::Table* table : order) table->FlushWrites();
+        for (int i = 0; i < 3; ++i) order[i]->AppendRecords(*rows[i]);
+        tables::commitAll();
     } catch (const tables::TableError&) {
         for (tables::Table* table : order) table->AbandonWrites();
         throw;
-    }
-    int committed = 0;
-    try {
-        for (; committed < 3; ++committed) order[committed]->CommitWrites();
-    } catch (const tables::TableError& failure) {
-        for (int i = committed + 1; i < 3; ++i) order[i]->AbandonWrites();
-        int kept = 0;
-        for (int i = 0; i < committed; ++i) {
-            if (added[i].empty()) continue;
-            try {
-                order[i]->DeleteRecords(added[i]);
-                order[i]->CommitWrites();
-            } catch (const tables::TableError& undo) {
-                tables::writeDetail(undo);
-                order[i]->AbandonWrites();
-                ++kept;
-            }
-        }
-        if (kept == 0) throw;
-        throw tables::TableError(
-            failure.message() +
-                QStringLiteral(". Parte da importação ficou gravada (%1); importe de novo os "
-                               "mesmos CDs para completá-la")
-                    .arg(committed == 1 ? QStringLiteral("artistas novos, sem os CDs")
-                                        : QStringLiteral("os CDs, sem as músicas")),
-            failure.detail(), failure.sqliteCode(), failure.sqliteText());
     }
     return outcome;
 }

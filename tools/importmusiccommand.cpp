@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "data/catalogue.h"
+#include "data/interruptedaction.h"
 #include "musicimport/collectionimport.h"
 #include "musicimport/proposal.h"
 #include "platform/audio/folderscan.h"
@@ -91,6 +92,7 @@ int importMusicCommand(const QByteArray& folder, const QByteArray& musicArgument
     // for the import, shared for a dry run, which only reads.
     std::unique_ptr<musicimport::CollectionImport> import;
     try {
+        interruptedaction::finish();
         if (const QString missing = missingIndex(!dryRun); !missing.isEmpty()) {
             printErr(QStringLiteral("sonorelo-tables: ") + missing);
             printErr(refusal);

@@ -5,8 +5,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
 #include <cstring>
 
+#include "commitscheduler.h"
 #include "connection.h"
 #include "filemessages.h"
 #include "logfiles.h"
@@ -20,6 +22,7 @@ namespace tables::actionrecord {
 
 namespace {
 
+// The magic, the whole record's length, the action's number, the parts, a digest of it all.
 constexpr char kMagic[] = "SONORELO ACAO 1\n";
 constexpr qsizetype kMagicSize = sizeof(kMagic) - 1;
 constexpr qsizetype kDigestSize = 16;
@@ -27,8 +30,9 @@ constexpr qsizetype kDigestSize = 16;
 QString name() { return QString::fromLatin1(kFileName); }
 
 QString refusal(const QString& what) {
-    return QStringLiteral("%1: o registro de uma ação interrompida %2; nada foi gravado: tire o %1 "
-                          "da pasta e tente de novo")
+    return QStringLiteral(
+               "%1: o registro de uma ação interrompida %2; nada foi gravado: tire o %1 "
+               "da pasta e tente de novo")
         .arg(name(), what);
 }
 
@@ -61,6 +65,10 @@ class Reader {
         return part;
     }
     bool atEnd() const { return at_ == bytes_.size(); }
+    void skip(qsizetype size) {
+        need(std::uint64_t(size));
+        at_ += size;
+    }
 
   private:
     void need(std::uint64_t size) const {
@@ -79,6 +87,7 @@ bool exists(const QByteArray& path) {
 struct Stamp {
     QString fileId;
     std::int64_t commits = -1;
+    std::uint32_t number = 0;
 };
 
 std::optional<Stamp> readStamp(const Connection& db) {
@@ -88,15 +97,24 @@ std::optional<Stamp> readStamp(const Connection& db) {
     Statement stamp =
         db.prepare(QStringLiteral("SELECT file_id, commits FROM sonorelo_stamp LIMIT 1"));
     if (!stamp.step()) return std::nullopt;
-    return Stamp{stamp.columnString(0), stamp.columnInt(1)};
+    return Stamp{stamp.columnString(0), stamp.columnInt(1),
+                 std::uint32_t(db.queryInt(QStringLiteral("PRAGMA user_version")))};
 }
 
 QString labelOf(const QByteArray& fileName) { return files::shownPath(fileName); }
 
 }  // namespace
 
+std::uint32_t newNumber() { return QRandomGenerator::global()->bounded(1u, 0x7fffffffu); }
+
+void mark(const Connection& db, std::uint32_t number) {
+    db.execute(QStringLiteral("PRAGMA user_version = %1").arg(number));
+}
+
 QByteArray encode(const Record& record) {
     QByteArray out(kMagic, kMagicSize);
+    put(out, std::uint64_t(0));  // the length, once known
+    put(out, record.number);
     put(out, std::uint32_t(record.parts.size()));
     for (const Part& part : record.parts) {
         putBytes(out, part.fileName.constData(), size_t(part.fileName.size()));
@@ -105,20 +123,33 @@ QByteArray encode(const Record& record) {
         put(out, part.commitsBefore);
         putBytes(out, part.writes.data(), part.writes.size());
     }
+    const std::uint64_t length = std::uint64_t(out.size()) + kDigestSize;
+    std::memcpy(out.data() + kMagicSize, &length, sizeof(length));
     out += QCryptographicHash::hash(out, QCryptographicHash::Md5);
     return out;
 }
 
 Record decode(const QByteArray& bytes) {
-    if (bytes.size() < kMagicSize + kDigestSize ||
+    const qsizetype head = kMagicSize + qsizetype(sizeof(std::uint64_t));
+    if (bytes.size() < kMagicSize ||
         std::memcmp(bytes.constData(), kMagic, size_t(kMagicSize)) != 0)
+        throw TableError(QStringLiteral("não é um registro de ação deste programa"));
+    if (bytes.size() < head) throw TableError(QStringLiteral("está cortado"));
+    std::uint64_t length = 0;
+    std::memcpy(&length, bytes.constData() + kMagicSize, sizeof(length));
+    if (std::uint64_t(bytes.size()) < length)
+        throw TableError(QStringLiteral("está cortado: tem %1 bytes, deveria ter %2")
+                             .arg(bytes.size())
+                             .arg(length));
+    if (std::uint64_t(bytes.size()) != length || bytes.size() < head + kDigestSize)
         throw TableError(QStringLiteral("não é um registro de ação deste programa"));
     const QByteArray body = bytes.left(bytes.size() - kDigestSize);
     if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != bytes.right(kDigestSize))
         throw TableError(QStringLiteral("seu conteúdo não confere com sua soma de verificação"));
     Reader in(body);
-    for (qsizetype i = 0; i < kMagicSize; ++i) in.get<char>();
+    in.skip(head);
     Record record;
+    record.number = in.get<std::uint32_t>();
     const std::uint32_t count = in.get<std::uint32_t>();
     for (std::uint32_t i = 0; i < count; ++i) {
         Part part;
@@ -129,7 +160,7 @@ Record decode(const QByteArray& bytes) {
         part.writes.assign(writes.constData(), size_t(writes.size()));
         record.parts.push_back(std::move(part));
     }
-    if (!in.atEnd() || record.parts.empty())
+    if (!in.atEnd() || record.parts.empty() || record.number == 0)
         throw TableError(QStringLiteral("não é um registro de ação deste programa"));
     return record;
 }
@@ -170,11 +201,12 @@ Found examine(const QByteArray& folder, const Expectations& expectations,
             throw TableError(refusal(
                 QStringLiteral("não pertence a esta coleção (nomeia %1, que não é uma das tabelas)")
                     .arg(label)));
-        const QByteArray path = readFile ? readFile(part.fileName)
-                                         : (folder.isEmpty() ? QByteArray(".") : folder) + '/' +
-                                               part.fileName;
+        const QByteArray path =
+            readFile ? readFile(part.fileName)
+                     : (folder.isEmpty() ? QByteArray(".") : folder) + '/' + part.fileName;
         if (!exists(path))
-            throw TableError(refusal(QStringLiteral("nomeia %1, que não está na pasta").arg(label)));
+            throw TableError(
+                refusal(QStringLiteral("nomeia %1, que não está na pasta").arg(label)));
         const FileReport report = inspectTableFile(path, label, *expected);
         if (report.fault != FileFault::None) throw TableError(report.message);
         const Connection db(path, label, Connection::Mode::ReadOnly);
@@ -184,9 +216,9 @@ Found examine(const QByteArray& folder, const Expectations& expectations,
                 QStringLiteral("não pertence a esta coleção (%1 não é o arquivo em que a ação foi "
                                "feita)")
                     .arg(label)));
-        if (stamp->commits == part.commitsBefore + 1)
+        if (stamp->commits == part.commitsBefore + 1 && stamp->number == found.record.number)
             found.states.push_back(FileState::HoldsIt);
-        else if (stamp->commits == part.commitsBefore)
+        else if (stamp->commits == part.commitsBefore && stamp->number != found.record.number)
             found.states.push_back(FileState::LacksIt);
         else
             throw TableError(refusal(
@@ -195,12 +227,13 @@ Found examine(const QByteArray& folder, const Expectations& expectations,
     return found;
 }
 
-void applyTo(const QByteArray& path, const QString& label, const Part& part) {
+void applyTo(const QByteArray& path, const QString& label, std::uint32_t number, const Part& part) {
     Connection db(path, label, Connection::Mode::ReadWrite);
     db.execute(QStringLiteral("PRAGMA synchronous=FULL"));
     {
         Transaction action(db);
         replay(db, part.writes);
+        mark(db, number);
         const std::optional<Stamp> stamp = readStamp(db);
         if (!stamp || stamp->commits != part.commitsBefore + 1)
             throw TableError(refusal(
@@ -213,7 +246,10 @@ void applyTo(const QByteArray& path, const QString& label, const Part& part) {
 }
 
 void finish(const QByteArray& folder, const Expectations& expectations) {
-    if (!present(folder)) return;
+    if (!present(folder)) {
+        commitscheduler::actionCompleted();
+        return;
+    }
     const QByteArray base = folder.isEmpty() ? QByteArray(".") : folder;
     // Every file held exclusively before any is looked at: nobody else reads a file half done.
     Record named;
@@ -241,10 +277,11 @@ void finish(const QByteArray& folder, const Expectations& expectations) {
     for (size_t i = 0; i < found.record.parts.size(); ++i) {
         if (found.states[i] == FileState::HoldsIt) continue;
         const Part& part = found.record.parts[i];
-        applyTo(base + '/' + part.fileName, labelOf(part.fileName), part);
+        applyTo(base + '/' + part.fileName, labelOf(part.fileName), found.record.number, part);
     }
     remove(folder);
     files::syncFolder(base);
+    commitscheduler::actionCompleted();
 }
 
 }  // namespace tables::actionrecord

@@ -17,9 +17,15 @@
 // there means a crash came in between: the files that do not hold the action get its writes, and
 // then every file holds it.
 //
-// Each file's stamp counts its commits; the record notes each file's identity and count before
-// the action, so that a file holding the action (one commit more) is told from one without it,
-// and a record that does not belong to these files is refused, never replayed.
+// Each file's stamp counts its commits, and the action's commit marks each file with the action's
+// own number (SQLite's user version of the file); the record notes each file's identity and
+// count before the action and the action's number, so that a file holding the action (one commit
+// more, its number) is told from one without it (the count before), and a record that does not
+// belong to these files is refused, never replayed.
+namespace tables {
+class Connection;
+}
+
 namespace tables::actionrecord {
 
 // The record's name, beside the table files.
@@ -33,8 +39,14 @@ struct Part {
 };
 
 struct Record {
+    std::uint32_t number = 0;  // the action's own, never 0
     std::vector<Part> parts;
 };
+
+// A new action's number.
+std::uint32_t newNumber();
+// Marks the file of `db`, in its open transaction, as holding the action `number`.
+void mark(const Connection& db, std::uint32_t number);
 
 QByteArray encode(const Record& record);
 // Raises TableError saying what is wrong ("está cortado") when the bytes are not a whole record.
@@ -75,6 +87,6 @@ void finish(const QByteArray& folder, const Expectations& expectations);
 
 // Applies the writes a file lacks to the file at `path` (a private copy of it, say), in one
 // transaction.
-void applyTo(const QByteArray& path, const QString& label, const Part& part);
+void applyTo(const QByteArray& path, const QString& label, std::uint32_t number, const Part& part);
 
 }  // namespace tables::actionrecord

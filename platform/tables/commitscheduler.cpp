@@ -113,12 +113,14 @@ void abandonAll(const std::vector<SharedFile*>& files) {
 void commitAction(const std::vector<SharedFile*>& files) {
     const QByteArray folder = files::folderOf(files.front()->path());
     actionrecord::Record record;
+    record.number = actionrecord::newNumber();
     try {
         for (SharedFile* file : files) {
             actionrecord::Part part;
             part.fileName = nameOf(file->path());
             part.fileId = file->fileId();
             part.commitsBefore = file->committedCount();
+            file->markAction(record.number);
             file->prepareCommit();
             part.writes = file->writes().bytes();
             record.parts.push_back(std::move(part));
@@ -145,15 +147,14 @@ void commitAction(const std::vector<SharedFile*>& files) {
     }
     for (size_t i : failed) {
         try {
-            files[i]->redo(record.parts[i].writes);
+            files[i]->redo(record.number, record.parts[i].writes);
         } catch (const TableError& error) {
-            state().unfinished = failures.join(QLatin1Char('\n'));
-            throw TableError(
-                failures.join(QLatin1Char('\n')) +
-                    QStringLiteral(
-                        "\nA última ação não pôde ser gravada em todos os arquivos; feche o "
-                        "programa e abra-o de novo para completá-la"),
-                error.detail(), error.sqliteCode());
+            state().unfinished = failures.join(QStringLiteral("; "));
+            throw TableError(state().unfinished +
+                                 QStringLiteral("; a ação foi gravada só em parte dos arquivos e "
+                                                "é completada da próxima vez que a coleção for "
+                                                "aberta"),
+                             error.detail(), error.sqliteCode());
         }
     }
     actionrecord::remove(folder);
@@ -200,6 +201,8 @@ void commitAll() {
 }
 
 const QString& unfinishedAction() { return state().unfinished; }
+
+void actionCompleted() { state().unfinished.clear(); }
 
 void setErrorHandler(std::function<void(const TableError&)> handler) {
     state().onError = std::move(handler);

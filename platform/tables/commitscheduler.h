@@ -22,6 +22,8 @@ void commitAll();
 // Not empty after an action could be completed in some of its files only, in this run: the
 // failure's words. Nothing may be written until the next start completes the action.
 const QString& unfinishedAction();
+// The action has been completed in every file (actionrecord::finish): writing may go on.
+void actionCompleted();
 // How a failure that no handler can catch (a commit started by the event loop, a commit at
 // close) reaches the user; without a handler it is printed on the standard error.
 void setErrorHandler(std::function<void(const TableError&)> handler);

@@ -307,8 +307,8 @@ void SharedFile::beginWrite() {
     if (inTransaction_) return;
     if (!commitscheduler::unfinishedAction().isEmpty())
         throw TableError(label_ + QStringLiteral(": nada pode ser gravado até que a última ação "
-                                                 "seja completada; feche o programa e abra-o de "
-                                                 "novo"));
+                                                 "seja completada, da próxima vez que a coleção "
+                                                 "for aberta; feche o programa e abra-o de novo"));
     run(QStringLiteral("BEGIN IMMEDIATE"));
     log_.clear();
     inTransaction_ = true;
@@ -347,10 +347,20 @@ void SharedFile::finishCommit() {
     commitscheduler::forget(this);
 }
 
-void SharedFile::redo(const std::string& writes) {
+void SharedFile::markAction(std::uint32_t action) {
+    try {
+        actionrecord::mark(db_, action);
+    } catch (...) {
+        rollBackTransaction();
+        throw;
+    }
+}
+
+void SharedFile::redo(std::uint32_t action, const std::string& writes) {
     beginWrite();
     try {
         replay(db_, writes);
+        actionrecord::mark(db_, action);
     } catch (...) {
         rollBackTransaction();
         throw;

@@ -103,7 +103,9 @@ class SharedFile : public FailureListener {
     const WriteLog& writes() const { return log_; }
     // Gives the file an action's writes again, in a transaction of their own, after its commit
     // failed and the other files of the action committed.
-    void redo(const std::string& writes);
+    void redo(std::uint32_t action, const std::string& writes);
+    // Marks the file, in its open transaction, as holding the action numbered `action`.
+    void markAction(std::uint32_t action);
     bool inTransaction() const { return inTransaction_; }
     // Rolls the gathering transaction back, for a write that could not be undone by itself; a
     // rollback that fails too is written to the standard error.

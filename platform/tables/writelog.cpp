@@ -53,7 +53,8 @@ class Reader {
 
   private:
     void need(size_t length) const {
-        if (bytes_.size() - at_ < length) throw TableError(QStringLiteral("o registro está cortado"));
+        if (bytes_.size() - at_ < length)
+            throw TableError(QStringLiteral("o registro está cortado"));
     }
     const std::string& bytes_;
     size_t at_ = 0;
@@ -63,7 +64,8 @@ bool startsWithWord(const char* sql, const char* word) {
     while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r') ++sql;
     const size_t length = std::strlen(word);
     return sqlite3_strnicmp(sql, word, int(length)) == 0 &&
-           !(sql[length] >= 'A' && sql[length] <= 'Z') && !(sql[length] >= 'a' && sql[length] <= 'z');
+           !(sql[length] >= 'A' && sql[length] <= 'Z') &&
+           !(sql[length] >= 'a' && sql[length] <= 'z');
 }
 
 }  // namespace
@@ -135,7 +137,10 @@ bool isLoggedStatement(const char* sql, bool readOnly) {
         }
         return startsWithWord(rest, "TO");
     }
-    return !readOnly && !startsWithWord(sql, "PRAGMA");
+    // BEGIN IMMEDIATE counts as a write for SQLite (it takes the write lock).
+    for (const char* control : {"BEGIN", "COMMIT", "END", "PRAGMA"})
+        if (startsWithWord(sql, control)) return false;
+    return !readOnly;
 }
 
 void replay(const Connection& db, const std::string& bytes) {
@@ -150,7 +155,8 @@ void replay(const Connection& db, const std::string& bytes) {
             prepared.emplace_back();
             continue;
         }
-        if (tag != kStatement) throw TableError(QStringLiteral("o registro tem uma marca desconhecida"));
+        if (tag != kStatement)
+            throw TableError(QStringLiteral("o registro tem uma marca desconhecida"));
         const std::uint32_t index = in.get<std::uint32_t>();
         if (index >= texts.size())
             throw TableError(QStringLiteral("o registro refere um comando que não tem"));
@@ -169,7 +175,8 @@ void replay(const Connection& db, const std::string& bytes) {
                     statement.bindText(i, in.take(in.get<std::uint32_t>()));
                     break;
                 default:
-                    throw TableError(QStringLiteral("o registro tem um valor de tipo desconhecido"));
+                    throw TableError(
+                        QStringLiteral("o registro tem um valor de tipo desconhecido"));
             }
         }
         statement.run();

@@ -6,6 +6,7 @@
 #include "data/datamodule.h"
 #include "musicimport/collectionimport.h"
 #include "musicimport/proposal.h"
+#include "platform/tables/actionrecord.h"
 #include "platform/tables/tableerror.h"
 #include "support/collection.h"
 #include "support/collectionfolder.h"
@@ -404,14 +405,21 @@ void MusicImport::failureAtEveryWriteLeavesTheFiles() {
             ++untouched;
             continue;
         }
-        QVERIFY2(failure.contains(QStringLiteral("importe de novo")), qPrintable(failure));
-        runImport();
+        // The disk filled between the commits of two files: the action's record is on the
+        // disk, and the next start completes the import.
+        QVERIFY2(failure.contains(QStringLiteral("da próxima vez que a coleção for aberta")),
+                 qPrintable(failure));
+        QVERIFY(tables::actionrecord::present({}));
+        for (tables::Table* table :
+             {shelf.module.Artista, shelf.module.CD, shelf.module.Retirada, shelf.module.Musica})
+            table->Close();
+        shelf.module.DataModuleCreate();
         QCOMPARE(snapshot(shelf.module), complete);
         ++completedLater;
     }
     qInfo(
-        "disk full at each write: %d left the files untouched, %d were completed by a second "
-        "import",
+        "disk full at each write: %d left the files untouched, %d were completed by the next "
+        "start",
         untouched, completedLater);
     QVERIFY(untouched > 0);
 }

@@ -325,8 +325,8 @@ void TestImportMusic::refusalsLeaveTheFiles() {
 void TestImportMusic::fullDiskAtEveryWriteLeavesTheFiles() {
     // The disk fills after 0, 1, 2, … writes, until the import goes through. Each failed attempt
     // says so once and leaves the three files with the records they had; or, when the disk
-    // fills between the commits of two files and stays full, so that what was committed cannot
-    // be taken back, it says so, and the same command run again completes the import exactly.
+    // fills between the commits of two files and stays full, it says so, and the same command
+    // run again first completes the import from its record, exactly.
     const auto importInProcess = [this](const QString& dir, QString& out, QString& err) {
         WorkingDirectory keep(QDir::currentPath());
         CaughtOutput caught;
@@ -364,7 +364,8 @@ void TestImportMusic::fullDiskAtEveryWriteLeavesTheFiles() {
             ++untouched;
             continue;
         }
-        QVERIFY2(said[0].contains(QStringLiteral("importe de novo")), qPrintable(err));
+        QVERIFY2(said[0].contains(QStringLiteral("da próxima vez que a coleção for aberta")),
+                 qPrintable(err));
         QCOMPARE(importInProcess(dir, out, err), int(tablestool::kSuccess));
         QCOMPARE(records(dir), complete);
         ++completedLater;
