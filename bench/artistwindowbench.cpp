@@ -233,10 +233,13 @@ QString countRange(const std::vector<Artist>& artists, int Artist::*counter) {
 
 void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram::Boxes& boxes) {
     const std::vector<Artist> candidates = artistsByCascadeSize(ours);
-    if (int(candidates.size()) < reps + 1)
+    if (int(candidates.size()) < 3 * reps + 1)
         failWith(QStringLiteral("the collection has too few artists for the cascade figures"));
     const Artist renamed = candidates.front();
     const std::vector<Artist> deleted(candidates.begin() + 1, candidates.begin() + 1 + reps);
+    // Deleted with the action's record, and without it, for what the record costs.
+    const std::vector<Artist> deletedAgain(candidates.begin() + 1 + reps,
+                                           candidates.begin() + 1 + 3 * reps);
     note(QStringLiteral(
              "artist window: renaming %1 (%2 CDs, %3 songs); deleting %4 artists of %5 CDs")
              .arg(renamed.name)
@@ -322,22 +325,22 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
     // The rename cascade, back and forth between two names.
     const QString otherName = renamed.name.left(30) + QStringLiteral(" (novo)");
     int renames = 0, baselineRenames = 0;
+    const auto renameOnce = [&] {
+        const QString from = renames % 2 ? otherName : renamed.name;
+        const QString to = renames++ % 2 ? renamed.name : otherName;
+        Window::select(from);
+        window.press("BitBtn2");
+        window.type(to);
+        const double ms = window.pressAndCommit("BitBtn7");
+        if (!cdsOf(to) || cdsOf(from))
+            failWith(QStringLiteral("the rename did not reach the CDs of ") + from);
+        return ms;
+    };
     measure(
         QStringLiteral("artist window: rename cascade of %1 CDs and %2 songs (goal 50 ms)")
             .arg(renamed.cds)
             .arg(renamed.songs),
-        [&] {
-            const QString from = renames % 2 ? otherName : renamed.name;
-            const QString to = renames++ % 2 ? renamed.name : otherName;
-            Window::select(from);
-            window.press("BitBtn2");
-            window.type(to);
-            const double ms = window.pressAndCommit("BitBtn7");
-            if (!cdsOf(to) || cdsOf(from))
-                failWith(QStringLiteral("the rename did not reach the CDs of ") + from);
-            return ms;
-        },
-        [&] {
+        renameOnce, [&] {
             const QString from = baselineRenames % 2 ? otherName : renamed.name;
             const QString to = baselineRenames++ % 2 ? renamed.name : otherName;
             const std::int64_t artist = baseline.artistRowid(from);
@@ -357,21 +360,21 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
     // The delete cascade, of a different artist of about the same size each round, timed from
     // the answer to the question.
     size_t deletes = 0, baselineDeletes = 0;
+    const auto deleteOnce = [&](const Artist& artist) {
+        Window::select(artist.name);
+        watcher.answered.reset();
+        window.press("BitBtn6");
+        tables::commitscheduler::commitAll();
+        const Clock::time_point end = Clock::now();
+        if (!watcher.answered) failWith(QStringLiteral("Apagar asked nothing"));
+        if (cdsOf(artist.name))
+            failWith(QStringLiteral("the CDs of %1 are still there").arg(artist.name));
+        return std::chrono::duration<double, std::milli>(end - *watcher.answered).count();
+    };
     measure(
         QStringLiteral("artist window: delete cascade of %1 CDs and %2 songs (goal 50 ms)")
             .arg(countRange(deleted, &Artist::cds), countRange(deleted, &Artist::songs)),
-        [&] {
-            const Artist& artist = deleted[deletes++];
-            Window::select(artist.name);
-            watcher.answered.reset();
-            window.press("BitBtn6");
-            tables::commitscheduler::commitAll();
-            const Clock::time_point end = Clock::now();
-            if (!watcher.answered) failWith(QStringLiteral("Apagar asked nothing"));
-            if (cdsOf(artist.name))
-                failWith(QStringLiteral("the CDs of %1 are still there").arg(artist.name));
-            return std::chrono::duration<double, std::milli>(end - *watcher.answered).count();
-        },
+        [&] { return deleteOnce(deleted[deletes++]); },
         [&] {
             const Artist& artist = deleted[baselineDeletes++];
             const std::int64_t artistRowid = baseline.artistRowid(artist.name);
@@ -387,6 +390,22 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
                         {artist.name});
             });
         });
+
+    // What keeping an action over several files whole costs: the same cascades with the
+    // action's record (ours) and with the files committed one after another without it.
+    const auto withoutRecord = [](const std::function<double()>& action) {
+        tables::commitscheduler::setWholeActions(false);
+        const double ms = action();
+        tables::commitscheduler::setWholeActions(true);
+        return ms;
+    };
+    measure(QStringLiteral("artist window: rename cascade, with the action's record vs without"),
+            renameOnce, [&] { return withoutRecord(renameOnce); });
+    size_t again = 0;
+    measure(
+        QStringLiteral("artist window: delete cascade, with the action's record vs without"),
+        [&] { return deleteOnce(deletedAgain[again++]); },
+        [&] { return withoutRecord([&] { return deleteOnce(deletedAgain[again++]); }); });
 }
 
 }  // namespace artistwindowbench

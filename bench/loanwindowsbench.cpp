@@ -18,6 +18,7 @@
 #include "loans/titlelist.h"
 #include "overdue/atrasadosform.h"
 #include "platform/tables/collation.h"
+#include "platform/tables/commitscheduler.h"
 #include "search/pesquisaform.h"
 
 namespace loanwindowsbench {
@@ -201,6 +202,23 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
         });
     };
     int loans = 0, baselineLoans = 0;
+    const std::function<double()> checkoutOk = [&] {
+        DataModule1->RetiradaArtista->SetAsString(names.artist);
+        DataModule1->RetiradaTitulo->SetAsString(titles()->item(0)->text());
+        DataModule1->RetiradaResponsavel->SetAsString(QStringLiteral("Bancada %1").arg(loans++));
+        const double ms = clickSettled("BitBtn1");
+        pick();
+        return ms;
+    };
+    const std::function<double()> returnOk = [&] { return clickSettled("BitBtn1"); };
+    // The same action with its files committed one after another and no record of it, for
+    // what keeping it whole costs.
+    const auto withoutRecord = [](const std::function<double()>& action) {
+        tables::commitscheduler::setWholeActions(false);
+        const double ms = action();
+        tables::commitscheduler::setWholeActions(true);
+        return ms;
+    };
     const QString searchedArtist = otherCaseAZ(names.artist, true);
     const QString searchedTitle = otherCaseAZ(names.title, false);
     const std::string artistSearched = searchedArtist.toStdString();
@@ -306,15 +324,7 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
          [&] { return std::min(reps, int(titles()->count())); },
          false,
          {},
-         [&] {
-             DataModule1->RetiradaArtista->SetAsString(names.artist);
-             DataModule1->RetiradaTitulo->SetAsString(titles()->item(0)->text());
-             DataModule1->RetiradaResponsavel->SetAsString(
-                 QStringLiteral("Bancada %1").arg(loans++));
-             const double ms = clickSettled("BitBtn1");
-             pick();
-             return ms;
-         },
+         checkoutOk,
          [&] {
              return timeMs([&] {
                  firstAvailable.bind(1, artist);
@@ -332,6 +342,14 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
                  setFlag(artist, title, "S");
              });
          },
+         {}},
+        {"checkout: Ok, with the action's record vs without",
+         0,
+         [&] { return std::min(reps, int(titles()->count()) / 2); },
+         false,
+         {},
+         checkoutOk,
+         [&] { return withoutRecord(checkoutOk); },
          {}},
         {"return: open it, painted",
          100,
@@ -351,7 +369,7 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
          {},
          false,
          [&] { window.ensure<TRetornoform>(FormPrincipal->Retorno1, painted); },
-         [&] { return clickSettled("BitBtn1"); },
+         returnOk,
          [&] {
              return timeMs([&] {
                  std::string loanArtist, loanTitle;
@@ -365,6 +383,14 @@ void run(const QDir& oursDir, const QDir& baselineDir, int reps,
                  setFlag(loanArtist, loanTitle, "N");
              });
          },
+         {}},
+        {"return: Ok, with the action's record vs without",
+         0,
+         {},
+         false,
+         [&] { window.ensure<TRetornoform>(FormPrincipal->Retorno1, painted); },
+         returnOk,
+         [&] { return withoutRecord(returnOk); },
          {}},
         {"search: open it, painted",
          100,

@@ -21,6 +21,7 @@
 #include "musicimport/collectionimport.h"
 #include "musicimport/proposal.h"
 #include "platform/audio/folderscan.h"
+#include "platform/tables/commitscheduler.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/statement.h"
 #include "support/musicfiles.h"
@@ -226,6 +227,15 @@ void songImport(const benchrun::Options& options, benchrun::Scratch& scratch, co
     note(QStringLiteral("%1: marking the proposed CDs against the collection took %2 ms "
                         "(median), before the import")
              .arg(name, figures::formatMs(figures::median(markMs))));
+    // What keeping the import whole across its three files costs: the same import with the
+    // files committed one after another and no record of the action.
+    figures::measure(name + QStringLiteral(", with the action's record vs without"),
+                     std::min(options.reps, 3), true, ours, [&] {
+                         tables::commitscheduler::setWholeActions(false);
+                         const double ms = ours();
+                         tables::commitscheduler::setWholeActions(true);
+                         return ms;
+                     });
 }
 
 // Writes `count` tagged music files below `root`: albums of twelve tracks in folders

@@ -182,7 +182,7 @@ void commitAll() {
     const bool oneFolder = std::all_of(writing.begin(), writing.end(), [&](SharedFile* file) {
         return files::folderOf(file->path()) == files::folderOf(writing.front()->path());
     });
-    if (writing.size() > 1 && oneFolder) {
+    if (writing.size() > 1 && oneFolder && WriteLog::logging()) {
         try {
             commitAction(writing);
         } catch (const TableError& error) {
@@ -203,6 +203,8 @@ void commitAll() {
 const QString& unfinishedAction() { return state().unfinished; }
 
 void actionCompleted() { state().unfinished.clear(); }
+
+void setWholeActions(bool on) { WriteLog::setLogging(on); }
 
 void setErrorHandler(std::function<void(const TableError&)> handler) {
     state().onError = std::move(handler);

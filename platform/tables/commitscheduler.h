@@ -24,6 +24,9 @@ void commitAll();
 const QString& unfinishedAction();
 // The action has been completed in every file (actionrecord::finish): writing may go on.
 void actionCompleted();
+// On by default. Off, for a benchmark to measure what it costs: the files of an action commit
+// one after another with no record of the action, and no write log is kept.
+void setWholeActions(bool on);
 // How a failure that no handler can catch (a commit started by the event loop, a commit at
 // close) reaches the user; without a handler it is printed on the standard error.
 void setErrorHandler(std::function<void(const TableError&)> handler);

@@ -75,7 +75,7 @@ void Statement::bound(int rc) {
 }
 
 void Statement::keep(int index, BoundValue value) {
-    if (index < 1) return;
+    if (index < 1 || !WriteLog::logging()) return;
     if (values_.size() < size_t(index)) values_.resize(size_t(index));
     values_[size_t(index) - 1] = std::move(value);
 }
@@ -109,7 +109,7 @@ void Statement::bindInt(int index, std::int64_t value) {
 bool Statement::step() {
     // A step on a statement not under way starts a new run of it; a write is recorded once per
     // run, when it has not failed.
-    const bool starts = logged_ && !sqlite3_stmt_busy(stmt_);
+    const bool starts = logged_ && WriteLog::logging() && !sqlite3_stmt_busy(stmt_);
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         if (starts)

@@ -87,7 +87,7 @@ void WriteLog::detach() {
 
 WriteLog* WriteLog::of(sqlite3* db) {
     const auto& all = logs();
-    if (all.empty()) return nullptr;
+    if (all.empty() || !logging_) return nullptr;
     const auto it = all.find(db);
     return it == all.end() ? nullptr : it->second;
 }

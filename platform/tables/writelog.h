@@ -37,8 +37,11 @@ class WriteLog {
     // Records the writes made through `db` from now on, until detach() or destruction.
     void attach(sqlite3* db);
     void detach();
-    // The log of the connection `db`, or null.
+    // The log of the connection `db`, or null (always while logging is off).
     static WriteLog* of(sqlite3* db);
+    // On unless a benchmark turns it off, to measure what keeping the logs costs.
+    static bool logging() { return logging_; }
+    static void setLogging(bool on) { logging_ = on; }
 
     void record(const QByteArray& sql, const std::vector<BoundValue>& values);
     void clear();
@@ -48,6 +51,7 @@ class WriteLog {
     const std::string& bytes() const { return bytes_; }
 
   private:
+    static inline bool logging_ = true;
     sqlite3* db_ = nullptr;
     std::string bytes_;
     std::vector<QByteArray> texts_;
