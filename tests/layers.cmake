@@ -23,6 +23,7 @@ set(parts
   data/indexaform       maintenance
   data/barraform2       maintenance
   data/progresswindow   maintenance
+  collection            collection
   registers             registers
   loans                 loans
   search                search
@@ -47,7 +48,7 @@ set(parts
 # app/ alone knows every window. The listing designs are the one part of reports/ that the
 # command-line tool may use.
 set(platform "files tables controls reporting help audio disc")
-set(below_windows "${platform} resources common data")
+set(below_windows "${platform} resources common data collection")
 set(windows "maintenance registers loans search find overdue importing reports listings about")
 set(may_include
   "files:"
@@ -60,6 +61,7 @@ set(may_include
   "resources:"
   "common: ${platform} resources"
   "data: ${platform} resources common"
+  "collection: files tables data"
   "maintenance: ${below_windows}"
   "registers: ${below_windows}"
   "loans: ${below_windows}"
