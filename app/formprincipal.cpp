@@ -45,6 +45,9 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
         menu->menuAction()->setObjectName(menu->objectName());
     connectCommands();
     StatusBar1->addWidget(atrasados);
+    // The sentence takes the rest of the line, never the count's room; a long one is cut at the
+    // frame's edge and shown whole in its tool tip.
+    StatusBar1->addWidget(mensagem, 1);
     atrasados->installEventFilter(this);
     // A checkout or a return writes the loans file in a handler; the count follows before the
     // program waits for the next input.
@@ -105,6 +108,7 @@ void TFormPrincipal::bindControls() {
     Ajuda1 = ui->Ajuda1;
     StatusBar1 = ui->StatusBar1;
     atrasados = ui->atrasados;
+    mensagem = ui->mensagem;
 }
 
 void TFormPrincipal::connectCommands() {
@@ -202,6 +206,7 @@ void TFormPrincipal::Reinicializar1Click() {
     Reinicializar1->setEnabled(false);
     auto* form = new Tbarraform2;
     form->setCommand(nullptr, Reinicializar1);
+    form->setBackupShown([this](const QString& sentence) { say(sentence); });
     common::openChild(area_, form, QSize(Tbarraform2::kWidth, Tbarraform2::kHeight), false);
 }
 
@@ -283,6 +288,11 @@ void TFormPrincipal::updateLateCount() {
         atrasados->setText(QStringLiteral("1 empréstimo atrasado"));
     else
         atrasados->setText(QStringLiteral("%1 empréstimos atrasados").arg(late));
+}
+
+void TFormPrincipal::say(const QString& sentence) {
+    mensagem->setText(sentence);
+    mensagem->setToolTip(sentence);
 }
 
 void TFormPrincipal::Ajuda1Click() { help::showContents(this, Program::helpFile()); }

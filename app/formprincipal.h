@@ -103,6 +103,11 @@ class TFormPrincipal : public QMainWindow {
     QAction* Ajuda1;
     QStatusBar* StatusBar1;
     QLabel* atrasados;  // "N empréstimos atrasados"; a click opens Empréstimos atrasados
+    QLabel* mensagem;   // what a window of the frame has just done, beside the count
+
+    // Says a sentence on the status line, beside the count of late loans, which stays: what a
+    // maintenance or backup window has just done ("Cópia de segurança feita em …").
+    void say(const QString& sentence);
 
   protected:
     void FormShow();
