@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "about/sobreform.h"
+#include "backups/copiasform.h"
 #include "common/childform.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
@@ -105,6 +106,7 @@ void TFormPrincipal::bindControls() {
     Atrasados1 = ui->Atrasados1;
     ImportarMusicas1 = ui->ImportarMusicas1;
     LerCD1 = ui->LerCD1;
+    Copias1 = ui->Copias1;
     Ajuda1 = ui->Ajuda1;
     StatusBar1 = ui->StatusBar1;
     atrasados = ui->atrasados;
@@ -142,6 +144,7 @@ void TFormPrincipal::connectCommands() {
     both(Atrasados1, nullptr, &TFormPrincipal::Atrasados1Click);
     both(ImportarMusicas1, nullptr, &TFormPrincipal::ImportarMusicas1Click);
     both(LerCD1, nullptr, &TFormPrincipal::LerCD1Click);
+    both(Copias1, nullptr, &TFormPrincipal::Copias1Click);
     both(Ajuda1, BitBtn6, &TFormPrincipal::Ajuda1Click);
 }
 
@@ -268,6 +271,23 @@ void TFormPrincipal::ImportarMusicas1Click() {
 
 void TFormPrincipal::LerCD1Click() { openCommand<TLerCDForm>(nullptr, LerCD1); }
 
+// The window restores a backup while the program runs: the frame hands it its status line, the
+// songs listing's own table object on the song file (which must let go of the file too), and
+// what it reads again of the collection afterwards.
+void TFormPrincipal::Copias1Click() {
+    auto* form = openCommand<TCopiasForm>(nullptr, Copias1);
+    restoresteps::FrameHooks hooks;
+    hooks.say = [this](const QString& sentence) { say(sentence); };
+    hooks.closeOwnTables = [] { R_musicaform->Table1->Close(); };
+    hooks.openOwnTables = [] { common::runGuarded([] { R_musicaform->Table1->Open(); }); };
+    hooks.collectionReplaced = [this] {
+        countedGeneration_.reset();
+        updateLateCount();
+        rebuildWhenMissing();
+    };
+    form->setFrameHooks(std::move(hooks));
+}
+
 void TFormPrincipal::updateLateCount() {
     if (!DataModule1 || !DataModule1->Retirada->Active()) return;
     const std::uint64_t generation = DataModule1->Retirada->FileGeneration();
@@ -299,9 +319,12 @@ void TFormPrincipal::Ajuda1Click() { help::showContents(this, Program::helpFile(
 
 void TFormPrincipal::FormShow() {
     updateLateCount();
-    // The start-up index check: the first index of the catalogue found missing opens the
-    // rebuild, which adds all fourteen. A table that could not be opened has been reported
-    // already and is left out.
+    rebuildWhenMissing();
+}
+
+// The first index of the catalogue found missing opens the rebuild, which adds all fourteen. A
+// table that could not be opened has been reported already and is left out.
+void TFormPrincipal::rebuildWhenMissing() {
     const auto openRebuild = [this] {
         auto* form = new Tindexaform;
         form->setCommand(nullptr, Manuteno1);

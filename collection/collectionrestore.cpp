@@ -127,6 +127,8 @@ bool exists(const QByteArray& path) {
 
 }  // namespace
 
+QString nothingRestored() { return QStringLiteral("nada foi restaurado"); }
+
 QStringList backupProblems(const std::vector<TableFile>& sources) {
     QStringList problems;
     for (const TableFile& source : sources)

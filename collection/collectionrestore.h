@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 #include <vector>
 
 #include "tablefiles.h"
 
 namespace collection {
+
+// What a refused or failed restore adds to its reason: "nada foi restaurado".
+QString nothingRestored();
 
 // Every file of a backup must be whole before any is brought back: checked as `check` checks a
 // collection (see checkTableFile), but for objects that are not the program's, which are

@@ -29,6 +29,7 @@ set(parts
   search                search
   find                  find
   overdue               overdue
+  backups               backups
   musicimport           musicimport
   musicimport/importarmusicasform importing
   musicimport/lercdform importing
@@ -49,7 +50,8 @@ set(parts
 # command-line tool may use.
 set(platform "files tables controls reporting help audio disc")
 set(below_windows "${platform} resources common data collection")
-set(windows "maintenance registers loans search find overdue importing reports listings about")
+set(windows
+    "maintenance registers loans search find overdue backups importing reports listings about")
 set(may_include
   "files:"
   "tables: files"
@@ -68,6 +70,7 @@ set(may_include
   "search: ${below_windows}"
   "find: ${below_windows}"
   "overdue: ${below_windows}"
+  "backups: ${below_windows}"
   "musicimport: ${below_windows}"
   "importing: ${below_windows} musicimport"
   "reports: ${below_windows} listings"

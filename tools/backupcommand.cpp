@@ -73,7 +73,7 @@ int restoreCommand(const QByteArray& folder, const QByteArray& backupArgument) {
                      .arg(files::shownPath(backupArgument), shownFolder()));
         return kUsage;
     }
-    const QString refusal = QStringLiteral("nada foi restaurado");
+    const QString refusal = collection::nothingRestored();
 
     // The backup's four files, whole, before anything is touched.
     std::vector<TableFile> sources;
@@ -96,8 +96,8 @@ int restoreCommand(const QByteArray& folder, const QByteArray& backupArgument) {
     if (anyPresent) {
         if (!openCollection(Use::Write,
                             QStringLiteral("os arquivos da coleção são copiados antes de serem "
-                                           "substituídos, e estes não podem ser (veja acima); "
-                                           "nada foi restaurado"),
+                                           "substituídos, e estes não podem ser (veja acima); ") +
+                                refusal,
                             present))
             return kProblems;
         try {
