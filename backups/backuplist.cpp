@@ -32,9 +32,20 @@ Backup readOne(const QString& name) {
                                                    QLatin1Char('/') + name);
     backup.when = shownWhen(name);
     const QByteArray folder = QFile::encodeName(backup.path);
+    for (const catalogue::TableEntry& table : catalogue::tableEntries())
+        backup.bytes +=
+            QFileInfo(QFile::decodeName(tables::findTableFileBytes(table.fileName, folder))).size();
+    return backup;
+}
+
+}  // namespace
+
+void count(Backup& backup) {
+    backup.records.clear();
+    backup.problems.clear();
+    const QByteArray folder = QFile::encodeName(backup.path);
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
         const QByteArray path = tables::findTableFileBytes(table.fileName, folder);
-        backup.bytes += QFileInfo(QFile::decodeName(path)).size();
         try {
             // As the file lies on the disk: no lock, nothing made beside it.
             const tables::Connection file(path, QFile::decodeName(path),
@@ -46,10 +57,8 @@ Backup readOne(const QString& name) {
             backup.problems << error.message();
         }
     }
-    return backup;
+    backup.counted = true;
 }
-
-}  // namespace
 
 std::optional<qint64> Backup::recordsOf(catalogue::Name table) const {
     const std::vector<catalogue::TableEntry>& entries = catalogue::tableEntries();

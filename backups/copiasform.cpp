@@ -1,5 +1,6 @@
 #include "copiasform.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,16 @@ tables::TableError restoreFailed(const QString& what, const tables::TableError& 
                               error.detail(), error.sqliteCode(), error.sqliteText());
 }
 
+// The wait cursor, for as long as this lives: a backup or a restore of a large collection takes
+// a while.
+class Waiting {
+  public:
+    Waiting() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Waiting() { QApplication::restoreOverrideCursor(); }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
+
 }  // namespace
 
 TCopiasForm::TCopiasForm(QWidget* parent)
@@ -54,6 +65,10 @@ TCopiasForm::TCopiasForm(QWidget* parent)
     connect(ui->copias, &QTableWidget::cellDoubleClicked, this,
             guarded([this](int, int) { RestaurarClick(); }));
     ui->copias->installEventFilter(this);
+    counting_.setSingleShot(true);
+    counting_.setInterval(0);
+    connect(&counting_, &QTimer::timeout, this,
+            [this] { common::runGuarded([this] { countNext(); }); });
 }
 
 TCopiasForm::~TCopiasForm() = default;
@@ -71,6 +86,7 @@ void TCopiasForm::FormShow() {
 void TCopiasForm::FormClose() { enableCommand(); }
 
 void TCopiasForm::FazerCopiaClick() {
+    const Waiting waiting;
     const QString made = collectionbackup::makeFromProgram();
     readBackups(QFileInfo(made).fileName());
     tell(collectionbackup::madeSentence(made));
@@ -95,6 +111,8 @@ void TCopiasForm::RestaurarClick() {
         QStringLiteral("A cópia de segurança de %1 não pode ser usada").arg(when);
     const QString failed =
         QStringLiteral("A restauração da cópia de segurança de %1 falhou").arg(when);
+
+    const Waiting waiting;
 
     // 1. The backup's four files, whole, before anything changes.
     std::vector<collection::TableFile> sources;
@@ -175,29 +193,54 @@ void TCopiasForm::readBackups(const QString& chosen) {
     for (int row = 0; row < int(backups_.size()); ++row) {
         const backuplist::Backup& backup = backups_[size_t(row)];
         if (backup.name == chosen) selected = row;
-        const auto count = [&backup](catalogue::Name table) {
-            const std::optional<qint64> records = backup.recordsOf(table);
-            return records ? QString::number(*records) : QStringLiteral("—");
-        };
-        const QString cells[] = {backup.when,
-                                 count(catalogue::artista::table),
-                                 count(catalogue::cd::table),
-                                 count(catalogue::musica::table),
-                                 count(catalogue::retirada::table),
-                                 backuplist::shownSize(backup.bytes)};
-        const QString problems = backup.problems.join(QLatin1Char('\n'));
         for (int column = Data; column <= Tamanho; ++column) {
-            auto* item = new QTableWidgetItem(cells[column]);
+            auto* item = new QTableWidgetItem;
             if (column != Data) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            item->setToolTip(problems.isEmpty() ? backup.path : problems);
-            if (column == Data) item->setData(Qt::UserRole, backup.name);
+            item->setToolTip(backup.path);
             list.setItem(row, column, item);
         }
+        list.item(row, Data)->setText(backup.when);
+        list.item(row, Data)->setData(Qt::UserRole, backup.name);
+        list.item(row, Tamanho)->setText(backuplist::shownSize(backup.bytes));
+        showCounts(row);
     }
     quiet.unblock();
     list.viewport()->update();
     if (selected >= 0) list.selectRow(selected);
     selectionChanged();
+    counting_.start();
+}
+
+void TCopiasForm::countNext() {
+    for (int row = 0; row < int(backups_.size()); ++row) {
+        backuplist::Backup& backup = backups_[size_t(row)];
+        if (backup.counted) continue;
+        backuplist::count(backup);
+        showCounts(row);
+        counting_.start();
+        return;
+    }
+}
+
+// The records of the backup on `row`: "…" until counted, "—" for a file that could not be read,
+// whose problem the line's tool tip then says.
+void TCopiasForm::showCounts(int row) {
+    const backuplist::Backup& backup = backups_[size_t(row)];
+    const std::pair<Column, catalogue::Name> columns[] = {
+        {Artistas, catalogue::artista::table},
+        {CDs, catalogue::cd::table},
+        {Musicas, catalogue::musica::table},
+        {Emprestimos, catalogue::retirada::table}};
+    for (const auto& [column, table] : columns) {
+        const std::optional<qint64> records = backup.recordsOf(table);
+        ui->copias->item(row, column)
+            ->setText(!backup.counted ? QStringLiteral("…")
+                      : records       ? QString::number(*records)
+                                      : QStringLiteral("—"));
+    }
+    if (!backup.problems.isEmpty())
+        for (int column = Data; column <= Tamanho; ++column)
+            ui->copias->item(row, column)->setToolTip(backup.problems.join(QLatin1Char('\n')));
 }
 
 const backuplist::Backup* TCopiasForm::chosenBackup() const {

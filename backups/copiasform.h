@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,11 @@ class TCopiasForm : public common::ChildForm {
     void AbrirPastaClick();
 
     // Reads the backups again and lists them, the one named `chosen` selected (else the newest).
+    // Their records are counted afterwards, one backup at each turn of the event loop, so that
+    // the window answers at once however large the backups are.
     void readBackups(const QString& chosen = {});
+    void countNext();
+    void showCounts(int row);
     void selectionChanged();
     const backuplist::Backup* chosenBackup() const;
     // Says what was done: on the window's result line and on the frame's status line.
@@ -45,5 +50,6 @@ class TCopiasForm : public common::ChildForm {
 
     std::unique_ptr<Ui::TCopiasForm> ui;
     std::vector<backuplist::Backup> backups_;
+    QTimer counting_;
     restoresteps::FrameHooks hooks_;
 };

@@ -80,8 +80,13 @@ class Window {
     }
     QTableWidget* list() const { return get<QTableWidget>("copias"); }
     QString result() const { return get<QLabel>("situacao")->text(); }
-    // Every line of the list, its cells joined by "|".
-    QStringList lines() const { return tableLines(list()); }
+    // Every line of the list, its cells joined by "|", once the window has counted the records
+    // of every backup listed.
+    QStringList lines() const {
+        if (!waitUntil([this] { return !tableLines(list()).join(QString()).contains(u'…'); }))
+            qWarning("the backups' records were not counted");
+        return tableLines(list());
+    }
 
     // Clicks the line of the backup named `name` (its folder under backup/).
     void choose(const QString& name) const {
