@@ -4,6 +4,7 @@
 // backup, and one on a disk that fills, each leaving everything as it was.
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <optional>
 
 #include "backupswindow.h"
 #include "common/errorreport.h"
@@ -63,6 +64,7 @@ class CopiasRestoreTest : public QObject {
   private slots:
     void initTestCase() { faultvfs::install(); }
     void restoreBringsTheBackupBack();
+    void refusedWhileARecordIsChanged_data();
     void refusedWhileARecordIsChanged();
     void damagedBackupRefused_data();
     void damagedBackupRefused();
@@ -128,16 +130,39 @@ void CopiasRestoreTest::restoreBringsTheBackupBack() {
     QCOMPARE(stored(), (QList<int>{3, 2, 1, 3}));
 }
 
+void CopiasRestoreTest::refusedWhileARecordIsChanged_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("Restaurar clicked on the backup") << false;
+    // Bringing a window to the front does not write the text typed into the register's field,
+    // which the refusal looks at all the same.
+    QTest::newRow("Enter on the backup window brought to the front") << true;
+}
+
 // A record changed in the artist register: one sentence, and nothing else happens.
 void CopiasRestoreTest::refusedWhileARecordIsChanged() {
+    QFETCH(bool, byEnter);
     Changed collection;
+    std::optional<Window> copias;
+    if (byEnter) copias.emplace();
     window::Child<TArtistaForm> artists(FormPrincipal->BitBtn1);
     artists.click("BitBtn2");  // Editar
     artists.type(QStringLiteral(" Filho"));
 
-    Window copias;
-    copias.choose(collection.backup);
-    const QList<SeenBox> boxes = copias.click("Restaurar");
+    QList<SeenBox> boxes;
+    if (byEnter) {
+        FormPrincipal->mdiArea()->setActiveSubWindow(copias->form->subWindow());
+        window::atRest();
+        QCOMPARE(window::focusedName(), QStringLiteral("copias"));
+        QVERIFY(!DataModule1->Artista->Modified());
+        BoxAnswerer answerer;
+        QTest::keyClick(window::focused(), Qt::Key_Return);
+        window::atRest();
+        boxes = answerer.seen();
+    } else {
+        copias.emplace();
+        copias->choose(collection.backup);
+        boxes = copias->click("Restaurar");
+    }
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].objectName, QStringLiteral("Mensagem"));
     QCOMPARE(boxes[0].text, QStringLiteral("Um registro de Artista está sendo alterado: grave-o "
