@@ -158,6 +158,7 @@ void TCopiasForm::RestaurarClick() {
 
     // 5. The program takes the files back; the windows open again on what they hold now.
     restoresteps::openTables(hooks_);
+    common::runGuarded([] { restoresteps::buildMissingIndexes(); });
     others.reopen();
     if (hooks_.collectionReplaced) hooks_.collectionReplaced();
     readBackups(name);

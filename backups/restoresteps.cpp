@@ -112,6 +112,16 @@ void openTables(const FrameHooks& hooks) {
     if (hooks.openOwnTables) hooks.openOwnTables();
 }
 
+void buildMissingIndexes() {
+    for (const catalogue::IndexEntry& index : catalogue::indexEntries()) {
+        const tables::Table* table = DataModule1->table(index.table);
+        if (table->Active() && !table->IndexPresent(index.name)) DataModule1->addIndex(index);
+    }
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries())
+        if (DataModule1->table(search.table)->Active() && !DataModule1->searchPresent(search))
+            DataModule1->addSearch(search);
+}
+
 void replaceFiles(const std::vector<collection::TableFile>& sources) {
     std::vector<collection::TableFile> present;
     const std::vector<tables::TableError> faults =

@@ -72,6 +72,9 @@ class OtherWindows {
 void closeTables(const FrameHooks& hooks);
 // Opens them again, each failure reported by itself.
 void openTables(const FrameHooks& hooks);
+// Builds the indexes and search structures that the restored files lack (a backup of files the
+// program never opened has none), before the windows open again and choose their indexes.
+void buildMissingIndexes();
 
 // The collection's four files, held exclusively meanwhile, replaced by what the backup's files
 // hold in one transaction across the four (collection::restoreCollection); a failure or a crash

@@ -13,6 +13,7 @@
 #include "registers/artistaform.h"
 #include "reports/reportforms.h"
 #include "support/sqlfile.h"
+#include "support/workingdirectory.h"
 
 using namespace backupswindow;
 
@@ -66,6 +67,7 @@ class CopiasRestoreTest : public QObject {
     void restoreBringsTheBackupBack();
     void refusedWhileARecordIsChanged_data();
     void refusedWhileARecordIsChanged();
+    void backupWithoutIndexes();
     void damagedBackupRefused_data();
     void damagedBackupRefused();
     void diskFull_data();
@@ -172,6 +174,30 @@ void CopiasRestoreTest::refusedWhileARecordIsChanged() {
     QCOMPARE(collectionbackup::backups().size(), 1);
     QCOMPARE(DataModule1->Artista->State(), tables::TableState::Edit);
     QCOMPARE(artists.edit("DBEdit1")->text(), QStringLiteral("Ana Filho"));
+    QCOMPARE(openWindows(), (QStringList{"ArtistaForm", "CopiasForm"}));
+}
+
+// A backup of files the program never opened, which have no indexes yet: they are built before
+// the windows open again, which then choose theirs without a fault.
+void CopiasRestoreTest::backupWithoutIndexes() {
+    Changed collection;
+    const QString name = QStringLiteral("2020-01-01-000000");
+    QVERIFY(QDir().mkpath(QStringLiteral("backup/") + name));
+    {
+        WorkingDirectory there(QStringLiteral("backup/") + name);
+        createTableFiles();
+    }
+    window::Child<TArtistaForm> artists(FormPrincipal->BitBtn1);
+    Window copias;
+    copias.choose(name);
+    const QList<SeenBox> boxes = copias.click("Restaurar");
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].objectName, QStringLiteral("Confirma"));
+    QCOMPARE(stored(), (QList<int>{0, 0, 0, 0}));
+    for (const catalogue::IndexEntry& index : catalogue::indexEntries())
+        QVERIFY2(DataModule1->table(index.table)->IndexPresent(index.name), qPrintable(index.name));
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries())
+        QVERIFY(DataModule1->searchPresent(search));
     QCOMPARE(openWindows(), (QStringList{"ArtistaForm", "CopiasForm"}));
 }
 
