@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "about/sobreform.h"
+#include "backups/copiasform.h"
 #include "common/childform.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
@@ -45,6 +46,9 @@ TFormPrincipal::TFormPrincipal(QWidget* parent)
         menu->menuAction()->setObjectName(menu->objectName());
     connectCommands();
     StatusBar1->addWidget(atrasados);
+    // The sentence takes the rest of the line, never the count's room; a long one is cut at the
+    // frame's edge and shown whole in its tool tip.
+    StatusBar1->addWidget(mensagem, 1);
     atrasados->installEventFilter(this);
     // A checkout or a return writes the loans file in a handler; the count follows before the
     // program waits for the next input.
@@ -102,9 +106,11 @@ void TFormPrincipal::bindControls() {
     Atrasados1 = ui->Atrasados1;
     ImportarMusicas1 = ui->ImportarMusicas1;
     LerCD1 = ui->LerCD1;
+    Copias1 = ui->Copias1;
     Ajuda1 = ui->Ajuda1;
     StatusBar1 = ui->StatusBar1;
     atrasados = ui->atrasados;
+    mensagem = ui->mensagem;
 }
 
 void TFormPrincipal::connectCommands() {
@@ -138,6 +144,7 @@ void TFormPrincipal::connectCommands() {
     both(Atrasados1, nullptr, &TFormPrincipal::Atrasados1Click);
     both(ImportarMusicas1, nullptr, &TFormPrincipal::ImportarMusicas1Click);
     both(LerCD1, nullptr, &TFormPrincipal::LerCD1Click);
+    both(Copias1, nullptr, &TFormPrincipal::Copias1Click);
     both(Ajuda1, BitBtn6, &TFormPrincipal::Ajuda1Click);
 }
 
@@ -202,6 +209,7 @@ void TFormPrincipal::Reinicializar1Click() {
     Reinicializar1->setEnabled(false);
     auto* form = new Tbarraform2;
     form->setCommand(nullptr, Reinicializar1);
+    form->setBackupShown([this](const QString& sentence) { say(sentence); });
     common::openChild(area_, form, QSize(Tbarraform2::kWidth, Tbarraform2::kHeight), false);
 }
 
@@ -263,6 +271,23 @@ void TFormPrincipal::ImportarMusicas1Click() {
 
 void TFormPrincipal::LerCD1Click() { openCommand<TLerCDForm>(nullptr, LerCD1); }
 
+// The window restores a backup while the program runs: the frame hands it its status line, the
+// songs listing's own table object on the song file (which must let go of the file too), and
+// what it reads again of the collection afterwards.
+void TFormPrincipal::Copias1Click() {
+    auto* form = openCommand<TCopiasForm>(nullptr, Copias1);
+    restoresteps::FrameHooks hooks;
+    hooks.say = [this](const QString& sentence) { say(sentence); };
+    hooks.closeOwnTables = [] { R_musicaform->Table1->Close(); };
+    hooks.openOwnTables = [] { common::runGuarded([] { R_musicaform->Table1->Open(); }); };
+    hooks.collectionReplaced = [this] {
+        countedGeneration_.reset();
+        updateLateCount();
+        rebuildWhenMissing();
+    };
+    form->setFrameHooks(std::move(hooks));
+}
+
 void TFormPrincipal::updateLateCount() {
     if (!DataModule1 || !DataModule1->Retirada->Active()) return;
     const std::uint64_t generation = DataModule1->Retirada->FileGeneration();
@@ -285,13 +310,21 @@ void TFormPrincipal::updateLateCount() {
         atrasados->setText(QStringLiteral("%1 empréstimos atrasados").arg(late));
 }
 
+void TFormPrincipal::say(const QString& sentence) {
+    mensagem->setText(sentence);
+    mensagem->setToolTip(sentence);
+}
+
 void TFormPrincipal::Ajuda1Click() { help::showContents(this, Program::helpFile()); }
 
 void TFormPrincipal::FormShow() {
     updateLateCount();
-    // The start-up index check: the first index of the catalogue found missing opens the
-    // rebuild, which adds all fourteen. A table that could not be opened has been reported
-    // already and is left out.
+    rebuildWhenMissing();
+}
+
+// The first index of the catalogue found missing opens the rebuild, which adds all fourteen. A
+// table that could not be opened has been reported already and is left out.
+void TFormPrincipal::rebuildWhenMissing() {
     const auto openRebuild = [this] {
         auto* form = new Tindexaform;
         form->setCommand(nullptr, Manuteno1);

@@ -56,6 +56,7 @@ class TFormPrincipal : public QMainWindow {
     void Atrasados1Click();
     void ImportarMusicas1Click();
     void LerCD1Click();
+    void Copias1Click();
     void Ajuda1Click();
 
     // The controls of the form (formprincipal.ui), by their names.
@@ -100,9 +101,15 @@ class TFormPrincipal : public QMainWindow {
     QAction* Atrasados1;
     QAction* ImportarMusicas1;
     QAction* LerCD1;
+    QAction* Copias1;
     QAction* Ajuda1;
     QStatusBar* StatusBar1;
     QLabel* atrasados;  // "N empréstimos atrasados"; a click opens Empréstimos atrasados
+    QLabel* mensagem;   // what a window of the frame has just done, beside the count
+
+    // Says a sentence on the status line, beside the count of late loans, which stays: what a
+    // maintenance or backup window has just done ("Cópia de segurança feita em …").
+    void say(const QString& sentence);
 
   protected:
     void FormShow();
@@ -122,6 +129,9 @@ class TFormPrincipal : public QMainWindow {
     // Shows the CD register on the CD `record`, opening it first if it is closed.
     void openCdAt(tables::Table::Bookmark record);
     void destroyChildren();
+    // Opens the index rebuild when an index or search structure of an open table is missing, as
+    // at start-up.
+    void rebuildWhenMissing();
     // Counts the late loans again for the status line when the loans file was written since the
     // last count, or the day changed; run whenever the event loop is about to wait.
     void updateLateCount();

@@ -16,6 +16,10 @@ Tbarraform2::Tbarraform2(QWidget* parent)
 
 Tbarraform2::~Tbarraform2() = default;
 
+void Tbarraform2::setBackupShown(std::function<void(const QString&)> show) {
+    showBackup_ = std::move(show);
+}
+
 void Tbarraform2::FormPaint() {
     const std::vector<tables::Table*> order = {DataModule1->Artista, DataModule1->CD,
                                                DataModule1->Retirada, DataModule1->Musica};
@@ -56,9 +60,8 @@ void Tbarraform2::FormPaint() {
 
 bool Tbarraform2::backUp() {
     try {
-        collectionbackup::make([](const catalogue::TableEntry& entry, const QByteArray& target) {
-            DataModule1->table(entry.name)->CopyFileTo(target);
-        });
+        const QString made = collectionbackup::makeFromProgram();
+        if (showBackup_) showBackup_(collectionbackup::madeSentence(made));
         return true;
     } catch (const tables::TableError& error) {
         common::showError(

@@ -15,6 +15,7 @@
 #include "platform/files/atomicfile.h"
 #include "platform/files/filehold.h"
 #include "platform/files/paths.h"
+#include "platform/tables/table.h"
 #include "platform/tables/tableerror.h"
 
 namespace collectionbackup {
@@ -147,6 +148,23 @@ QString make(const CopyOne& copy, const QDateTime& when, const QString& spare) {
     }
     prune(spare.isEmpty() ? name : spare);
     return shown(finished);
+}
+
+QString makeFromProgram(const QString& spare) {
+    return make(
+        [](const catalogue::TableEntry& table, const QByteArray& target) {
+            tables::Table file;
+            file.SetTableName(table.fileName);
+            file.SetExclusive(false);
+            file.Open();
+            file.CopyFileTo(target);
+            file.Close();
+        },
+        QDateTime::currentDateTime(), spare);
+}
+
+QString madeSentence(const QString& path) {
+    return QStringLiteral("Cópia de segurança feita em %1").arg(path);
 }
 
 void prune(const QString& spare) {

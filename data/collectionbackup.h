@@ -36,6 +36,17 @@ using CopyOne = std::function<void(const catalogue::TableEntry& table, const QBy
 QString make(const CopyOne& copy, const QDateTime& when = QDateTime::currentDateTime(),
              const QString& spare = {});
 
+// Makes a backup (as make() does) of the four files the running program has open, through its
+// own connections: each file is copied by a table object of its own that joins the connection
+// the program holds on it, which the exclusive lock keeps open to the program alone, so that
+// the copy settles no record a window has pending. A file the program could not open is opened
+// for the copy, or the failure says why.
+QString makeFromProgram(const QString& spare = {});
+
+// What the program says once a backup is made: "Cópia de segurança feita em
+// /home/ana/cds/backup/2026-12-13-154210".
+QString madeSentence(const QString& path);
+
 // Removes the oldest backups beyond kKept, except `spare`.
 void prune(const QString& spare = {});
 

@@ -23,11 +23,13 @@ set(parts
   data/indexaform       maintenance
   data/barraform2       maintenance
   data/progresswindow   maintenance
+  collection            collection
   registers             registers
   loans                 loans
   search                search
   find                  find
   overdue               overdue
+  backups               backups
   musicimport           musicimport
   musicimport/importarmusicasform importing
   musicimport/lercdform importing
@@ -47,8 +49,9 @@ set(parts
 # app/ alone knows every window. The listing designs are the one part of reports/ that the
 # command-line tool may use.
 set(platform "files tables controls reporting help audio disc")
-set(below_windows "${platform} resources common data")
-set(windows "maintenance registers loans search find overdue importing reports listings about")
+set(below_windows "${platform} resources common data collection")
+set(windows
+    "maintenance registers loans search find overdue backups importing reports listings about")
 set(may_include
   "files:"
   "tables: files"
@@ -60,12 +63,14 @@ set(may_include
   "resources:"
   "common: ${platform} resources"
   "data: ${platform} resources common"
+  "collection: files tables data"
   "maintenance: ${below_windows}"
   "registers: ${below_windows}"
   "loans: ${below_windows}"
   "search: ${below_windows}"
   "find: ${below_windows}"
   "overdue: ${below_windows}"
+  "backups: ${below_windows}"
   "musicimport: ${below_windows}"
   "importing: ${below_windows} musicimport"
   "reports: ${below_windows} listings"

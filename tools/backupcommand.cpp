@@ -6,15 +6,13 @@
 #include <QFile>
 #include <QStringList>
 
-#include "collectionrestore.h"
+#include "commandfiles.h"
 #include "console.h"
 #include "data/collectionbackup.h"
 #include "platform/files/systemwords.h"
 #include "platform/tables/databasecopy.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
-#include "tablecheck.h"
-#include "tablefiles.h"
 
 namespace tablestool {
 
@@ -49,18 +47,6 @@ QByteArray findBackup(const QByteArray& named, const QByteArray& absolute) {
     return {};
 }
 
-// Every file of a backup must be whole before any is brought back: checked as `check` checks
-// a collection, but for objects that are not the program's, which are restored as they are.
-bool checkBackup(const std::vector<TableFile>& sources) {
-    bool whole = true;
-    for (const TableFile& source : sources) {
-        const TableCheck result = checkTableFile(*source.table, source.path, source.label);
-        for (const QString& problem : result.problems) printErr(problem);
-        whole = whole && result.problems.isEmpty();
-    }
-    return whole;
-}
-
 }  // namespace
 
 int backupCommand(const QByteArray& folder) {
@@ -87,12 +73,13 @@ int restoreCommand(const QByteArray& folder, const QByteArray& backupArgument) {
                      .arg(files::shownPath(backupArgument), shownFolder()));
         return kUsage;
     }
-    const QString refusal = QStringLiteral("nada foi restaurado");
+    const QString refusal = collection::nothingRestored();
 
     // The backup's four files, whole, before anything is touched.
     std::vector<TableFile> sources;
     if (!openCollection(Use::Read, refusal, sources, backupFolder)) return kProblems;
-    if (!checkBackup(sources)) {
+    if (const QStringList problems = backupProblems(sources); !problems.isEmpty()) {
+        for (const QString& problem : problems) printErr(problem);
         printErr(QStringLiteral("sonorelo-tables: ") + refusal);
         return kProblems;
     }
@@ -109,8 +96,8 @@ int restoreCommand(const QByteArray& folder, const QByteArray& backupArgument) {
     if (anyPresent) {
         if (!openCollection(Use::Write,
                             QStringLiteral("os arquivos da coleção são copiados antes de serem "
-                                           "substituídos, e estes não podem ser (veja acima); "
-                                           "nada foi restaurado"),
+                                           "substituídos, e estes não podem ser (veja acima); ") +
+                                refusal,
                             present))
             return kProblems;
         try {

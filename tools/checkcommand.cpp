@@ -2,9 +2,9 @@
 // program will do to it at its next start, without changing anything in the folder.
 #include <QFile>
 
+#include "commandfiles.h"
 #include "console.h"
 #include "platform/tables/tablefile.h"
-#include "tablecheck.h"
 
 namespace tablestool {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "commandfiles.h"
 #include "platform/tables/connection.h"
-#include "tablefiles.h"
 
 namespace tablestool {
 

@@ -5,10 +5,10 @@
 #include <exception>
 #include <functional>
 
+#include "commandfiles.h"
 #include "console.h"
 #include "installpaths.h"
 #include "platform/tables/tableerror.h"
-#include "tablefiles.h"
 
 namespace {
 

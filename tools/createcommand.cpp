@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QStringList>
 
+#include "commandfiles.h"
 #include "console.h"
 #include "data/catalogue.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
-#include "tablefiles.h"
 
 namespace tablestool {
 

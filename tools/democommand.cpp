@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "collectionwriter.h"
+#include "commandfiles.h"
 #include "console.h"
 #include "data/datamodule.h"
 #include "democollection.h"
@@ -21,8 +22,6 @@
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
-#include "tablecheck.h"
-#include "tablefiles.h"
 
 namespace tablestool {
 

@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <memory>
 
+#include "commandfiles.h"
 #include "console.h"
 #include "csv.h"
 #include "platform/files/atomicfile.h"
 #include "platform/files/systemwords.h"
 #include "platform/tables/tableerror.h"
-#include "tablefiles.h"
 
 namespace tablestool {
 

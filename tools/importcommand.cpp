@@ -7,12 +7,12 @@
 #include <cerrno>
 
 #include "collectionwriter.h"
+#include "commandfiles.h"
 #include "console.h"
 #include "csv.h"
 #include "platform/files/systemwords.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
-#include "tablefiles.h"
 
 namespace tablestool {
 

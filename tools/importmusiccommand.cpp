@@ -6,6 +6,7 @@
 #include <QFile>
 #include <atomic>
 
+#include "commandfiles.h"
 #include "console.h"
 #include "data/catalogue.h"
 #include "data/interruptedaction.h"
@@ -16,7 +17,6 @@
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/table.h"
 #include "platform/tables/tableerror.h"
-#include "tablefiles.h"
 
 namespace tablestool {
 

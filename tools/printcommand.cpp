@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "commandfiles.h"
 #include "console.h"
 #include "platform/files/atomicfile.h"
 #include "platform/files/systemwords.h"
@@ -12,7 +13,6 @@
 #include "platform/tables/table.h"
 #include "platform/tables/tableerror.h"
 #include "reports/listings/listing.h"
-#include "tablefiles.h"
 
 namespace tablestool {
 

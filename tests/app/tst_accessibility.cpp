@@ -93,7 +93,7 @@ class AccessibilityTest : public QObject {
 void AccessibilityTest::everyFocusableControlHasAName_data() {
     QTest::addColumn<QString>("opener");
     for (const char* opener : {"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn10", "BitBtn11",
-                               "Localizar1", "Atrasados1", "ImportarMusicas1", "LerCD1"})
+                               "Localizar1", "Atrasados1", "ImportarMusicas1", "LerCD1", "Copias1"})
         QTest::newRow(opener) << QString::fromLatin1(opener);
 }
 

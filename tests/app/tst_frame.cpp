@@ -67,7 +67,8 @@ void Frame::menuItems() {
         "Opers1 &Opções: Manuteno1 &Manutenção, Reinicializar1 &Reinicializar, Sobre1 &Sobre, "
         "Termina1 &Termina",
         "Ferramentas1 &Ferramentas: Localizar1 &Localizar..., Atrasados1 Empréstimos &atrasados, "
-        "ImportarMusicas1 Importar &músicas de arquivos..., LerCD1 &Ler CD",
+        "ImportarMusicas1 Importar &músicas de arquivos..., LerCD1 &Ler CD, "
+        "Copias1 Cópias de &segurança...",
         "Ajuda1 &Ajuda"};
     QStringList found;
     for (QAction* top : FormPrincipal->MainMenu1->actions()) {

@@ -91,6 +91,11 @@ void ReinitBackup::backupComesFirst() {
     QCOMPARE(recordsIn(backup.filePath("CD.db"), "CD"), 3);
     QCOMPARE(recordsIn(backup.filePath("Retirada.DB"), "Retirada"), 1);
     QCOMPARE(recordsIn(backup.filePath("Musica.db"), "Musica"), 5);
+    // The status line names the folder that was made, beside the count of late loans.
+    QCOMPARE(FormPrincipal->mensagem->text(),
+             QStringLiteral("Cópia de segurança feita em ") + backup.absolutePath());
+    QVERIFY(FormPrincipal->mensagem->isVisible());
+    QVERIFY(FormPrincipal->atrasados->isVisible());
 }
 
 void ReinitBackup::failedBackupDeletesNothing_data() {
@@ -138,6 +143,8 @@ void ReinitBackup::failedBackupDeletesNothing() {
     QCOMPARE(boxes[1].caption, QStringLiteral("Sonorelo"));
     QCOMPARE(counts(), (QList<int>{2, 3, 1, 5}));
     QVERIFY(collectionbackup::backups().isEmpty());
+    // The failure is told once, in its box; the status line names no backup.
+    QVERIFY(FormPrincipal->mensagem->text().isEmpty());
     if (fault != QLatin1String("file"))
         QCOMPARE(
             QDir(backupFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

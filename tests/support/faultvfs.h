@@ -22,6 +22,7 @@ struct State {
     int writesBeforeFailure = 0;     // writes that still go through before they fail
     int failedWrites = 0;
     int writesBeforeCrash = -1;  // -1: no crash; otherwise the process ends at the write after
+    bool syncs = true;           // false: a sync returns at once (see skipSyncs)
 };
 
 inline State& state() {
@@ -57,7 +58,10 @@ inline int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
 inline int xTruncate(sqlite3_file* f, sqlite3_int64 s) {
     return real(f)->pMethods->xTruncate(real(f), s);
 }
-inline int xSync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
+inline int xSync(sqlite3_file* f, int flags) {
+    if (!state().syncs) return SQLITE_OK;
+    return real(f)->pMethods->xSync(real(f), flags);
+}
 inline int xFileSize(sqlite3_file* f, sqlite3_int64* s) {
     return real(f)->pMethods->xFileSize(real(f), s);
 }
@@ -140,6 +144,11 @@ inline void install() {
 // write number `writes` + 1 from now: nothing of that write or after it reaches the files, and
 // nothing is cleaned up.
 inline void crashAfterWrites(int writes) { state().writesBeforeCrash = writes; }
+
+// Syncs return at once without waiting for the disk. A process ended at a write, as a kill ends
+// it, loses nothing it wrote before (the system still has it), so a program that only makes
+// crash states spends no time waiting for a disk that no power cut will ever take away.
+inline void skipSyncs() { state().syncs = false; }
 
 // While alive, every write fails with `code` (SQLITE_FULL by default), once the first
 // `writesBefore` writes have gone through: the disk fills up at a chosen moment.

@@ -1,11 +1,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "tablefiles.h"
 
-namespace tablestool {
+namespace collection {
+
+// What a refused or failed restore adds to its reason: "nada foi restaurado".
+QString nothingRestored();
+
+// Every file of a backup must be whole before any is brought back: checked as `check` checks a
+// collection (see checkTableFile), but for objects that are not the program's, which are
+// restored as they are. `sources` are the backup's files, opened for reading. Returns the
+// problems found, each naming its file; none when the backup may be restored.
+QStringList backupProblems(const std::vector<TableFile>& sources);
 
 // Writes what the backup's four files hold over the collection's four files in one transaction
 // across them, as import writes: the collection's files are attached to one connection and kept
@@ -18,4 +29,4 @@ namespace tablestool {
 void restoreCollection(const std::vector<TableFile>& sources,
                        const std::vector<QByteArray>& targets);
 
-}  // namespace tablestool
+}  // namespace collection

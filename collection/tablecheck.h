@@ -7,7 +7,7 @@
 
 #include "data/catalogue.h"
 
-namespace tablestool {
+namespace collection {
 
 // What checking one table file found: its problems (what keeps the program from using it, or
 // would make its writes fail), its notices (what the program settles by itself at its next
@@ -38,4 +38,4 @@ struct TableCheck {
 TableCheck checkTableFile(const catalogue::TableEntry& table, const QByteArray& path,
                           const QString& label);
 
-}  // namespace tablestool
+}  // namespace collection

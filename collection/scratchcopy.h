@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-namespace tablestool {
+namespace collection {
 
 // A private copy of a table file with what lies beside it (an interrupted write's journal, or
 // the log), in a folder of its own where SQLite may write: the commands that only read use it
@@ -28,4 +28,4 @@ class ScratchCopy {
     QString label_;
 };
 
-}  // namespace tablestool
+}  // namespace collection

@@ -16,7 +16,7 @@
 #include "scratchcopy.h"
 #include "tablefiles.h"
 
-namespace tablestool {
+namespace collection {
 
 namespace {
 
@@ -407,4 +407,4 @@ TableCheck checkTableFile(const catalogue::TableEntry& table, const QByteArray& 
     return FileCheck(table, path, label).run();
 }
 
-}  // namespace tablestool
+}  // namespace collection

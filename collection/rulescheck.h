@@ -6,7 +6,7 @@
 
 #include "platform/tables/connection.h"
 
-namespace tablestool {
+namespace collection {
 
 // SQLite neither enforces a table's CHECK constraints on a file it only reads nor verifies them
 // in its integrity check there, so a record that breaks them, or a rule damaged past use, passes
@@ -17,4 +17,4 @@ namespace tablestool {
 QStringList brokenRules(const tables::Connection& view, const QByteArray& path,
                         tables::Connection::Mode mode, const QString& sqlTable);
 
-}  // namespace tablestool
+}  // namespace collection

@@ -10,8 +10,9 @@
 #include "platform/tables/searchstructure.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
+#include "tablecheck.h"
 
-namespace tablestool {
+namespace collection {
 
 namespace {
 
@@ -126,6 +127,15 @@ bool exists(const QByteArray& path) {
 
 }  // namespace
 
+QString nothingRestored() { return QStringLiteral("nada foi restaurado"); }
+
+QStringList backupProblems(const std::vector<TableFile>& sources) {
+    QStringList problems;
+    for (const TableFile& source : sources)
+        problems << checkTableFile(*source.table, source.path, source.label).problems;
+    return problems;
+}
+
 void restoreCollection(const std::vector<TableFile>& sources,
                        const std::vector<QByteArray>& targets) {
     std::vector<QByteArray> made;
@@ -176,4 +186,4 @@ void restoreCollection(const std::vector<TableFile>& sources,
     }
 }
 
-}  // namespace tablestool
+}  // namespace collection

@@ -13,7 +13,7 @@
 #include "platform/tables/filecheck.h"
 #include "platform/tables/tableerror.h"
 
-namespace tablestool {
+namespace collection {
 
 namespace {
 
@@ -64,4 +64,4 @@ ScratchCopy::ScratchCopy(const QByteArray& path, const QString& label) : label_(
 
 void ScratchCopy::settle() const { tables::rollBackInterruptedWrite(path_, label_); }
 
-}  // namespace tablestool
+}  // namespace collection

@@ -6,7 +6,7 @@
 
 #include "platform/tables/tableerror.h"
 
-namespace tablestool {
+namespace collection {
 
 namespace {
 
@@ -105,4 +105,4 @@ QStringList brokenRules(const tables::Connection& view, const QByteArray& path,
     return {breaking + QStringLiteral(" de novo falharia: ") + errorList(shown, broken)};
 }
 
-}  // namespace tablestool
+}  // namespace collection

@@ -1,17 +1,12 @@
 #include "tablefiles.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
-#include <climits>
 
-#include "console.h"
 #include "platform/tables/logfiles.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
 
-namespace tablestool {
+namespace collection {
 
 namespace {
 
@@ -19,15 +14,15 @@ bool readOnlyFault(tables::FileFault fault) {
     return fault == tables::FileFault::ReadOnlyFile || fault == tables::FileFault::ReadOnlyFolder;
 }
 
-// Holds one file and makes it readable as the program will see it; false after printing why
-// when it cannot be used.
-bool prepare(Use use, TableFile& file) {
+// Holds one file and makes it readable as the program will see it; adds to `faults` why when
+// it cannot be used.
+void prepare(Use use, TableFile& file, std::vector<tables::TableError>& faults) {
     file.hold =
         files::FileHold::take(file.path, use == Use::Write ? files::FileHold::Kind::Exclusive
                                                            : files::FileHold::Kind::Shared);
     if (file.hold.heldElsewhere()) {
-        printErr(tables::filemessages::inUse(file.label));
-        return false;
+        faults.emplace_back(tables::filemessages::inUse(file.label));
+        return;
     }
     const bool mayWrite = tables::writableFile(file.path) && tables::writableFolderOf(file.path);
     try {
@@ -46,13 +41,12 @@ bool prepare(Use use, TableFile& file) {
         const QByteArray inspected = file.copy ? file.copy->path() : file.path;
         file.report = tables::inspectTableFile(inspected, file.label, expectationOf(*file.table));
     } catch (const tables::TableError& error) {
-        printFailure({}, error);
-        return false;
+        faults.push_back(error);
+        return;
     }
     const tables::FileFault fault = file.report.fault;
-    if (fault == tables::FileFault::None || (readOnlyFault(fault) && use == Use::Read)) return true;
-    printErr(file.report.message);
-    return false;
+    if (fault != tables::FileFault::None && !(readOnlyFault(fault) && use == Use::Read))
+        faults.emplace_back(file.report.message);
 }
 
 }  // namespace
@@ -71,54 +65,19 @@ tables::FileExpectation expectationOf(const catalogue::TableEntry& table) {
     return expected;
 }
 
-bool openCollection(Use use, const QString& refusal, std::vector<TableFile>& files,
-                    const QByteArray& folder) {
+std::vector<tables::TableError> openCollection(Use use, std::vector<TableFile>& files,
+                                               const QByteArray& folder) {
     files.clear();
     files.reserve(catalogue::tableEntries().size());
-    bool allGood = true;
+    std::vector<tables::TableError> faults;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
         TableFile& file = files.emplace_back();
         file.table = &table;
         file.path = tables::findTableFileBytes(table.fileName, folder);
         file.label = QFile::decodeName(file.path);
-        allGood = prepare(use, file) && allGood;
+        prepare(use, file, faults);
     }
-    if (!allGood) printErr(QStringLiteral("sonorelo-tables: ") + refusal);
-    return allGood;
+    return faults;
 }
 
-QStringList tableFilesInTheWay() {
-    QStringList inTheWay;
-    for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        const QByteArray entry = tables::findTableFileBytes(table.fileName);
-        struct stat info {};
-        if (::lstat(entry.constData(), &info) != 0) continue;
-        const QString shown = QFile::decodeName(entry);
-        inTheWay << (shown == table.fileName
-                         ? shown
-                         : QStringLiteral("%1 (como %2)").arg(shown, table.fileName));
-    }
-    return inTheWay;
-}
-
-QString inTheWayText(const QStringList& inTheWay, const QString& folder) {
-    return QStringLiteral("%1 %2 em %3")
-        .arg(inTheWay.join(QStringLiteral(", ")),
-             inTheWay.size() == 1 ? QStringLiteral("já existe") : QStringLiteral("já existem"),
-             folder);
-}
-
-QByteArray absolutePath(const QByteArray& path) {
-    if (path.startsWith('/')) return path;
-    char here[PATH_MAX];
-    if (!::getcwd(here, sizeof here)) return path;
-    return QByteArray(here) + '/' + path;
-}
-
-void printFailure(const QString& prefix, const tables::TableError& error, const QString& suffix) {
-    printErr(prefix + error.message() + suffix);
-    if (!error.detail().isEmpty())
-        printErr(QStringLiteral("  (") + error.detail() + QLatin1Char(')'));
-}
-
-}  // namespace tablestool
+}  // namespace collection
