@@ -109,7 +109,7 @@ class FileCheck {
         }
         readPath_ = copy ? copy->path() : path_;
         const tables::FileReport report =
-            tables::inspectTableFile(readPath_, label_, expectationOf(table_));
+            tables::inspectTableFile(readPath_, label_, table_.expectation());
         result_.notices << report.notices;
         if (report.fault != tables::FileFault::None) {
             fault(report.message);

@@ -33,9 +33,6 @@ struct TableFile {
 // back) or changed (import, restore).
 enum class Use { Read, Write };
 
-// What a table file must hold for the program to use it.
-tables::FileExpectation expectationOf(const catalogue::TableEntry& table);
-
 // Finds, holds and inspects the four files of the working folder, as the program does before it
 // opens them; returns the faults that make any of them unfit for `use`, one or more per file
 // that is, each in the user's words naming the file (with a maintainer's detail where there is

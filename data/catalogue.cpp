@@ -30,6 +30,12 @@ std::vector<tables::FieldDef> TableEntry::fieldDefs() const {
     return defs;
 }
 
+tables::FileExpectation TableEntry::expectation() const {
+    tables::FileExpectation expected{name, {}, {}};
+    for (const FieldEntry& field : fields) expected.columns << field.def.name;
+    return expected;
+}
+
 const std::vector<TableEntry>& tableEntries() {
     static const std::vector<TableEntry> entries = {
         {artista::table, artista::file, {text(artista::table, artista::Artista, 40)}},

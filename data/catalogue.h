@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/tables/fielddef.h"
+#include "platform/tables/filecheck.h"
 
 // The catalogue: the four tables, their files and fields, the fourteen secondary indexes and the
 // three listings, each name written once. The names are constants, so that a misspelt one fails
@@ -83,6 +84,8 @@ struct TableEntry {
     QString fileName;  // e.g. "CD.db"
     std::vector<FieldEntry> fields;
     std::vector<tables::FieldDef> fieldDefs() const;
+    // What the file must hold for the program to use it: the table and its fields' columns.
+    tables::FileExpectation expectation() const;
 };
 
 struct IndexEntry {

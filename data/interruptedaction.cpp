@@ -10,11 +10,7 @@ tables::actionrecord::Expectations expectations() {
     return [](const QByteArray& fileName) -> std::optional<tables::FileExpectation> {
         const QString name = QFile::decodeName(fileName);
         for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-            if (table.fileName.compare(name, Qt::CaseInsensitive) != 0) continue;
-            tables::FileExpectation expected{table.name, {}, {}};
-            for (const catalogue::FieldEntry& field : table.fields)
-                expected.columns << field.def.name;
-            return expected;
+            if (table.fileName.compare(name, Qt::CaseInsensitive) == 0) return table.expectation();
         }
         return std::nullopt;
     };

@@ -16,7 +16,6 @@ namespace tablestool {
 
 using collection::backupProblems;
 using collection::checkTableFile;
-using collection::expectationOf;
 using collection::restoreCollection;
 using collection::TableCheck;
 using collection::TableFile;

@@ -6,6 +6,7 @@
 
 #include "commandfiles.h"
 #include "console.h"
+#include "data/interruptedaction.h"
 #include "platform/files/atomicfile.h"
 #include "platform/files/systemwords.h"
 #include "platform/reporting/report.h"
@@ -32,6 +33,8 @@ int printCommand(const QString& name, const QByteArray& folder, const QByteArray
     const QByteArray target = absolutePath(output);
     const QString shown = files::shownPath(target);
     if (!enterFolder(folder)) return kUsage;
+    // As the program's start: an action a crash cut between the files is completed first.
+    interruptedaction::finish();
     tables::Table table;
     table.SetTableName(listing->file);
     table.SetExclusive(false);

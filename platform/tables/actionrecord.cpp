@@ -209,7 +209,10 @@ Found examine(const QByteArray& folder, const Expectations& expectations,
                 refusal(QStringLiteral("nomeia %1, que não está na pasta").arg(label)));
         const FileReport report = inspectTableFile(path, label, *expected);
         if (report.fault != FileFault::None) throw TableError(report.message);
-        const Connection db(path, label, Connection::Mode::ReadOnly);
+        // Read as the file stands with its own log, if it has one; without one, the file
+        // alone, so that looking makes nothing beside it.
+        const Connection db(path, label,
+                            report.hasLog ? Connection::Mode::ReadOnly : Connection::Mode::Snapshot);
         const std::optional<Stamp> stamp = readStamp(db);
         if (!stamp || stamp->fileId != part.fileId)
             throw TableError(refusal(
@@ -225,6 +228,28 @@ Found examine(const QByteArray& folder, const Expectations& expectations,
                 QStringLiteral("não corresponde a %1 (o arquivo mudou depois dela)").arg(label)));
     }
     return found;
+}
+
+QString notice(const Found& found) {
+    QStringList lack;
+    for (size_t i = 0; i < found.record.parts.size(); ++i)
+        if (found.states[i] == FileState::LacksIt) lack << labelOf(found.record.parts[i].fileName);
+    if (lack.isEmpty())
+        return QStringLiteral(
+                   "%1: a última ação chegou a todos os arquivos; o programa apaga seu "
+                   "registro ao abrir")
+            .arg(name());
+    return QStringLiteral(
+               "%1: a última ação não chegou a todos os arquivos (falta em %2); o "
+               "programa a completa ao abrir")
+        .arg(name(), lack.join(QStringLiteral(", ")));
+}
+
+const Part* lacking(const Found& found, const QByteArray& fileName) {
+    for (size_t i = 0; i < found.record.parts.size(); ++i)
+        if (found.states[i] == FileState::LacksIt && found.record.parts[i].fileName == fileName)
+            return &found.record.parts[i];
+    return nullptr;
 }
 
 void applyTo(const QByteArray& path, const QString& label, std::uint32_t number, const Part& part) {

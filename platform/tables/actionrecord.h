@@ -68,6 +68,12 @@ struct Found {
     std::vector<FileState> states;  // one per part
 };
 
+// What the start will do with a record that examine() found sound, in the user's words: which
+// files it completes.
+QString notice(const Found& found);
+// The part of `found` that the file named `fileName` lacks, or null.
+const Part* lacking(const Found& found, const QByteArray& fileName);
+
 // What each file of the collection must be; nothing when the name is no table file of it.
 using Expectations = std::function<std::optional<FileExpectation>(const QByteArray& fileName)>;
 

@@ -1,8 +1,10 @@
 // Records of an action over two files, left on the disk as a crash leaves them (or as nobody but
 // a hand could), and what the program's start makes of each: it completes a record that belongs
 // to the files and refuses, with words naming it and nothing written, one it cannot trust.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 #include "data/datamodule.h"
@@ -94,6 +96,34 @@ void leaveRecord(int committed, Spoilt spoilt) {
     }
 }
 
+// Every byte of the folder's files, to show that something changed nothing.
+QByteArray folderDigest() {
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    for (const QString& name : QDir().entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        digest.addData(name.toUtf8());
+        digest.addData(file.readAll());
+    }
+    return digest.result();
+}
+
+struct Checked {
+    int exitCode = -1;
+    QString out, err;
+};
+
+Checked check() {
+    QProcess tool;
+    tool.start(QStringLiteral(TOOL_PATH), {QStringLiteral("check"), QStringLiteral(".")});
+    Checked result;
+    if (!tool.waitForFinished(60000)) return result;
+    result.exitCode = tool.exitCode();
+    result.out = QString::fromUtf8(tool.readAllStandardOutput());
+    result.err = QString::fromUtf8(tool.readAllStandardError());
+    return result;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Spoilt)
@@ -103,6 +133,8 @@ class InterruptedActionTest : public QObject {
   private slots:
     void startCompletesOrRefuses_data();
     void startCompletesOrRefuses();
+    void checkSaysWhatTheStartWillDo_data() { startCompletesOrRefuses_data(); }
+    void checkSaysWhatTheStartWillDo();
 };
 
 void InterruptedActionTest::startCompletesOrRefuses_data() {
@@ -166,6 +198,38 @@ void InterruptedActionTest::startCompletesOrRefuses() {
         }
     }
     QCOMPARE(held(), after);
+}
+
+// `check` changes nothing, and says what the start will do: the files it completes, counted as
+// they will be; or, for a record it cannot trust, the same refusal, as a problem.
+void InterruptedActionTest::checkSaysWhatTheStartWillDo() {
+    QFETCH(int, committed);
+    QFETCH(Spoilt, spoilt);
+    QFETCH(QString, refusal);
+    CollectionFolder folder;
+    leaveRecord(committed, spoilt);
+    if (QTest::currentTestFailed()) return;
+    const QByteArray before = folderDigest();
+    const Checked result = check();
+    QCOMPARE(folderDigest(), before);
+    if (refusal.isEmpty()) {
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains(
+                     committed == 2   ? QStringLiteral("sonorelo.acao: a última ação chegou a "
+                                                         "todos os arquivos")
+                     : committed == 1 ? QStringLiteral("(falta em CD.db)")
+                                      : QStringLiteral("(falta em Retirada.DB, CD.db)")),
+                 qPrintable(result.out));
+        // Counted as the start will leave them: the loan there.
+        QVERIFY2(result.out.contains(QStringLiteral("Retirada.DB: 1 registro;")),
+                 qPrintable(result.out));
+    } else {
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains(QStringLiteral("sonorelo.acao: o registro de uma ação "
+                                                    "interrompida ") +
+                                     refusal),
+                 qPrintable(result.err));
+    }
 }
 
 QTEST_MAIN(InterruptedActionTest)
