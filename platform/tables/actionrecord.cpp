@@ -211,8 +211,8 @@ Found examine(const QByteArray& folder, const Expectations& expectations,
         if (report.fault != FileFault::None) throw TableError(report.message);
         // Read as the file stands with its own log, if it has one; without one, the file
         // alone, so that looking makes nothing beside it.
-        const Connection db(path, label,
-                            report.hasLog ? Connection::Mode::ReadOnly : Connection::Mode::Snapshot);
+        const Connection db(
+            path, label, report.hasLog ? Connection::Mode::ReadOnly : Connection::Mode::Snapshot);
         const std::optional<Stamp> stamp = readStamp(db);
         if (!stamp || stamp->fileId != part.fileId)
             throw TableError(refusal(
