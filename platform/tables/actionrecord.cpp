@@ -36,19 +36,9 @@ QString refusal(const QString& what) {
         .arg(name(), what);
 }
 
-template <class T>
-void put(QByteArray& out, T value) {
-    out.append(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
-void putBytes(QByteArray& out, const char* data, size_t size) {
-    put(out, std::uint64_t(size));
-    out.append(data, qsizetype(size));
-}
-
 class Reader {
   public:
-    explicit Reader(const QByteArray& bytes) : bytes_(bytes) {}
+    explicit Reader(QByteArrayView bytes) : bytes_(bytes) {}
     template <class T>
     T get() {
         need(sizeof(T));
@@ -57,10 +47,10 @@ class Reader {
         at_ += qsizetype(sizeof(T));
         return value;
     }
-    QByteArray getBytes() {
+    QByteArrayView getBytes() {
         const std::uint64_t size = get<std::uint64_t>();
         need(size);
-        const QByteArray part = bytes_.mid(at_, qsizetype(size));
+        const QByteArrayView part = bytes_.sliced(at_, qsizetype(size));
         at_ += qsizetype(size);
         return part;
     }
@@ -75,7 +65,7 @@ class Reader {
         if (std::uint64_t(bytes_.size() - at_) < size)
             throw TableError(QStringLiteral("está cortado"));
     }
-    const QByteArray& bytes_;
+    QByteArrayView bytes_;
     qsizetype at_ = 0;
 };
 
@@ -111,24 +101,6 @@ void mark(const Connection& db, std::uint32_t number) {
     db.execute(QStringLiteral("PRAGMA user_version = %1").arg(number));
 }
 
-QByteArray encode(const Record& record) {
-    QByteArray out(kMagic, kMagicSize);
-    put(out, std::uint64_t(0));  // the length, once known
-    put(out, record.number);
-    put(out, std::uint32_t(record.parts.size()));
-    for (const Part& part : record.parts) {
-        putBytes(out, part.fileName.constData(), size_t(part.fileName.size()));
-        const QByteArray id = part.fileId.toUtf8();
-        putBytes(out, id.constData(), size_t(id.size()));
-        put(out, part.commitsBefore);
-        putBytes(out, part.writes.data(), part.writes.size());
-    }
-    const std::uint64_t length = std::uint64_t(out.size()) + kDigestSize;
-    std::memcpy(out.data() + kMagicSize, &length, sizeof(length));
-    out += QCryptographicHash::hash(out, QCryptographicHash::Md5);
-    return out;
-}
-
 Record decode(const QByteArray& bytes) {
     const qsizetype head = kMagicSize + qsizetype(sizeof(std::uint64_t));
     if (bytes.size() < kMagicSize ||
@@ -143,7 +115,7 @@ Record decode(const QByteArray& bytes) {
                              .arg(length));
     if (std::uint64_t(bytes.size()) != length || bytes.size() < head + kDigestSize)
         throw TableError(QStringLiteral("não é um registro de ação deste programa"));
-    const QByteArray body = bytes.left(bytes.size() - kDigestSize);
+    const QByteArrayView body(bytes.constData(), bytes.size() - kDigestSize);
     if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != bytes.right(kDigestSize))
         throw TableError(QStringLiteral("seu conteúdo não confere com sua soma de verificação"));
     Reader in(body);
@@ -153,11 +125,11 @@ Record decode(const QByteArray& bytes) {
     const std::uint32_t count = in.get<std::uint32_t>();
     for (std::uint32_t i = 0; i < count; ++i) {
         Part part;
-        part.fileName = in.getBytes();
+        part.fileName = in.getBytes().toByteArray();
         part.fileId = QString::fromUtf8(in.getBytes());
         part.commitsBefore = in.get<std::int64_t>();
-        const QByteArray writes = in.getBytes();
-        part.writes.assign(writes.constData(), size_t(writes.size()));
+        const QByteArrayView writes = in.getBytes();
+        part.writes.assign(writes.data(), size_t(writes.size()));
         record.parts.push_back(std::move(part));
     }
     if (!in.atEnd() || record.parts.empty() || record.number == 0)
@@ -171,29 +143,78 @@ QByteArray pathIn(const QByteArray& folder) {
 
 bool present(const QByteArray& folder) { return exists(pathIn(folder)); }
 
-void write(const QByteArray& folder, const Record& record) {
+void write(const QByteArray& folder, std::uint32_t number, const std::vector<Outgoing>& parts) {
     files::AtomicFile file(pathIn(folder), name());
     if (!file.open(QIODevice::WriteOnly)) throw TableError(file.failure());
-    const QByteArray bytes = encode(record);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    bool written = true;
+    const auto out = [&](const char* data, size_t size) {
+        digest.addData(QByteArrayView(data, qsizetype(size)));
+        written = written && file.write(data, qint64(size)) == qint64(size);
+    };
+    const auto number64 = [&](std::uint64_t value) { out(reinterpret_cast<char*>(&value), 8); };
+    const auto bytesOf = [&](const QByteArray& value) {
+        number64(std::uint64_t(value.size()));
+        out(value.constData(), size_t(value.size()));
+    };
+    std::uint64_t length = std::uint64_t(kMagicSize) + 8 + 4 + 4 + kDigestSize;
+    for (const Outgoing& part : parts)
+        length += 8 + std::uint64_t(part.fileName.size()) + 8 +
+                  std::uint64_t(part.fileId.toUtf8().size()) + 8 + 8 + part.size;
+    out(kMagic, size_t(kMagicSize));
+    number64(length);
+    out(reinterpret_cast<const char*>(&number), 4);
+    const std::uint32_t count = std::uint32_t(parts.size());
+    out(reinterpret_cast<const char*>(&count), 4);
+    for (const Outgoing& part : parts) {
+        bytesOf(part.fileName);
+        bytesOf(part.fileId.toUtf8());
+        number64(std::uint64_t(part.commitsBefore));
+        number64(part.size);
+        std::uint64_t handed = 0;
+        const bool read = part.writes([&](const char* data, size_t size) {
+            handed += size;
+            out(data, size);
+        });
+        if (!read || handed != part.size)
+            throw TableError(name() + QStringLiteral(": as gravações da ação não puderam ser lidas "
+                                                     "do arquivo temporário"));
+    }
+    const QByteArray sum = digest.result();
+    if (!written || file.write(sum) != sum.size() || !file.commit()) {
         file.cancel();
         throw TableError(file.failure());
     }
 }
 
+void write(const QByteArray& folder, const Record& record) {
+    std::vector<Outgoing> parts;
+    for (const Part& part : record.parts)
+        parts.push_back({part.fileName, part.fileId, part.commitsBefore, part.writes.size(),
+                         [&part](const std::function<void(const char*, size_t)>& sink) {
+                             sink(part.writes.data(), part.writes.size());
+                             return true;
+                         }});
+    write(folder, record.number, parts);
+}
+
 void remove(const QByteArray& folder) { ::unlink(pathIn(folder).constData()); }
 
-Found examine(const QByteArray& folder, const Expectations& expectations,
-              const std::function<QByteArray(const QByteArray& fileName)>& readFile) {
+Record read(const QByteArray& folder) {
     QFile file(QFile::decodeName(pathIn(folder)));
     if (!file.open(QIODevice::ReadOnly))
         throw TableError(refusal(QStringLiteral("não pôde ser lido (%1)").arg(file.errorString())));
-    Found found;
     try {
-        found.record = decode(file.readAll());
+        return decode(file.readAll());
     } catch (const TableError& error) {
         throw TableError(refusal(QStringLiteral("está danificado (%1)").arg(error.message())));
     }
+}
+
+Found examine(const QByteArray& folder, const Expectations& expectations,
+              const std::function<QByteArray(const QByteArray& fileName)>& readFile) {
+    Found found;
+    found.record = read(folder);
     for (const Part& part : found.record.parts) {
         const QString label = labelOf(part.fileName);
         const std::optional<FileExpectation> expected = expectations(part.fileName);
@@ -278,15 +299,10 @@ void finish(const QByteArray& folder, const Expectations& expectations) {
     const QByteArray base = folder.isEmpty() ? QByteArray(".") : folder;
     // Every file held exclusively before any is looked at: nobody else reads a file half done.
     Record named;
-    {
-        QFile file(QFile::decodeName(pathIn(folder)));
-        if (file.open(QIODevice::ReadOnly)) {
-            try {
-                named = decode(file.readAll());
-            } catch (const TableError&) {
-                // examine() says what is wrong with it.
-            }
-        }
+    try {
+        named = read(folder);
+    } catch (const TableError&) {
+        // examine() says what is wrong with it.
     }
     std::vector<files::FileHold> holds;
     for (const Part& part : named.parts) {

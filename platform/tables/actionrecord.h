@@ -48,14 +48,26 @@ std::uint32_t newNumber();
 // Marks the file of `db`, in its open transaction, as holding the action `number`.
 void mark(const Connection& db, std::uint32_t number);
 
-QByteArray encode(const Record& record);
 // Raises TableError saying what is wrong ("está cortado") when the bytes are not a whole record.
 Record decode(const QByteArray& bytes);
 
+// A file's part of an action being recorded: its writes handed over in pieces (a write log's
+// readInto), `size` bytes in all.
+struct Outgoing {
+    QByteArray fileName;
+    QString fileId;
+    std::int64_t commitsBefore = 0;
+    std::uint64_t size = 0;
+    std::function<bool(const std::function<void(const char* data, size_t size)>& sink)> writes;
+};
+
 QByteArray pathIn(const QByteArray& folder);
+// The record in `folder`; raises TableError saying what is wrong with it.
+Record read(const QByteArray& folder);
 bool present(const QByteArray& folder);
-// Puts the record on the disk under its name, whole or not at all; raises TableError in the
-// user's words.
+// Puts the record on the disk under its name, whole or not at all, its writes streamed from
+// their logs; raises TableError in the user's words.
+void write(const QByteArray& folder, std::uint32_t number, const std::vector<Outgoing>& parts);
 void write(const QByteArray& folder, const Record& record);
 // Removes it; the files hold the whole action by then, so a removal a crash undoes only means
 // that the next start finds every file holding it already.

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtDebug>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "actionrecord.h"
@@ -112,20 +113,24 @@ void abandonAll(const std::vector<SharedFile*>& files) {
 // when that fails too the record stays for the next start to complete.
 void commitAction(const std::vector<SharedFile*>& files) {
     const QByteArray folder = files::folderOf(files.front()->path());
-    actionrecord::Record record;
-    record.number = actionrecord::newNumber();
+    const std::uint32_t number = actionrecord::newNumber();
     try {
+        std::vector<actionrecord::Outgoing> parts;
         for (SharedFile* file : files) {
-            actionrecord::Part part;
+            actionrecord::Outgoing part;
             part.fileName = nameOf(file->path());
             part.fileId = file->fileId();
             part.commitsBefore = file->committedCount();
-            file->markAction(record.number);
+            file->markAction(number);
             file->prepareCommit();
-            part.writes = file->writes().bytes();
-            record.parts.push_back(std::move(part));
+            const WriteLog& log = file->writes();
+            part.size = log.size();
+            part.writes = [&log](const std::function<void(const char*, size_t)>& sink) {
+                return log.readInto(sink);
+            };
+            parts.push_back(std::move(part));
         }
-        actionrecord::write(folder, record);
+        actionrecord::write(folder, number, parts);
     } catch (...) {
         abandonAll(files);
         throw;
@@ -145,9 +150,13 @@ void commitAction(const std::vector<SharedFile*>& files) {
             failed.push_back(i);
         }
     }
+    // The writes a failed file lacks are read back from the record: its log went with the
+    // transaction's rollback.
+    std::optional<actionrecord::Record> record;
     for (size_t i : failed) {
         try {
-            files[i]->redo(record.number, record.parts[i].writes);
+            if (!record) record = actionrecord::read(folder);
+            files[i]->redo(number, record->parts[i].writes);
         } catch (const TableError& error) {
             state().unfinished = failures.join(QStringLiteral("; "));
             throw TableError(state().unfinished +

@@ -1,8 +1,10 @@
 #include "writelog.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -70,7 +72,13 @@ bool startsWithWord(const char* sql, const char* word) {
 
 }  // namespace
 
-WriteLog::~WriteLog() { detach(); }
+// What a log keeps in memory before it goes on in its temporary file.
+constexpr size_t kKeptInMemory = 1 << 20;
+
+WriteLog::~WriteLog() {
+    detach();
+    if (spill_) std::fclose(spill_);
+}
 
 void WriteLog::attach(sqlite3* db) {
     detach();
@@ -114,10 +122,61 @@ void WriteLog::record(const QByteArray& sql, const std::vector<BoundValue>& valu
         }
     }
     ++statements_;
+    if (bytes_.size() >= kKeptInMemory) spill();
+}
+
+// Where no temporary file can be written, the log stays in memory: it must never lose a write.
+void WriteLog::spill() {
+    if (!spill_) spill_ = std::tmpfile();
+    if (!spill_) return;
+    if (std::fwrite(bytes_.data(), 1, bytes_.size(), spill_) != bytes_.size()) {
+        // Part of it may be in the file: what the file holds is given up, all of it kept here.
+        std::string whole = bytes();
+        std::fclose(spill_);
+        spill_ = nullptr;
+        spilled_ = 0;
+        bytes_ = std::move(whole);
+        return;
+    }
+    spilled_ += bytes_.size();
+    bytes_.clear();
+}
+
+bool WriteLog::readInto(const std::function<void(const char* data, size_t size)>& sink) const {
+    if (spilled_ > 0) {
+        if (std::fflush(spill_) != 0 || std::fseek(spill_, 0, SEEK_SET) != 0) return false;
+        std::vector<char> piece(kKeptInMemory);
+        for (std::uint64_t left = spilled_; left > 0;) {
+            const size_t want = size_t(std::min<std::uint64_t>(left, piece.size()));
+            if (std::fread(piece.data(), 1, want, spill_) != want) return false;
+            sink(piece.data(), want);
+            left -= want;
+        }
+        std::fseek(spill_, 0, SEEK_END);
+    }
+    sink(bytes_.data(), bytes_.size());
+    return true;
+}
+
+std::string WriteLog::bytes() const {
+    std::string whole;
+    whole.reserve(size_t(size()));
+    if (!readInto([&](const char* data, size_t length) { whole.append(data, length); }))
+        throw TableError(QStringLiteral("o registro temporário das gravações não pôde ser lido"));
+    return whole;
 }
 
 void WriteLog::clear() {
     bytes_.clear();
+    if (spill_ && spilled_ > 0) {
+        std::fflush(spill_);
+        std::fseek(spill_, 0, SEEK_SET);
+        if (::ftruncate(fileno(spill_), 0) != 0) {
+            std::fclose(spill_);
+            spill_ = nullptr;
+        }
+    }
+    spilled_ = 0;
     texts_.clear();
     statements_ = 0;
 }

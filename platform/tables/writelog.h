@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,13 +49,24 @@ class WriteLog {
     void clear();
     bool empty() const { return statements_ == 0; }
     int statements() const { return statements_; }
+
     // The writes in the form replay() reads: each statement's text once, then references to it.
-    const std::string& bytes() const { return bytes_; }
+    // A long log (a bulk delete of every record) goes to a private temporary file past its first
+    // megabytes, so that it costs no memory worth the name; these read it back.
+    std::uint64_t size() const { return spilled_ + bytes_.size(); }
+    // Hands the bytes over in order, in pieces; false when the temporary file cannot be read.
+    bool readInto(const std::function<void(const char* data, size_t size)>& sink) const;
+    // All of them at once (for a replay in this process).
+    std::string bytes() const;
 
   private:
+    void spill();
+
     static inline bool logging_ = true;
     sqlite3* db_ = nullptr;
     std::string bytes_;
+    std::FILE* spill_ = nullptr;
+    std::uint64_t spilled_ = 0;
     std::vector<QByteArray> texts_;
     int statements_ = 0;
 };
