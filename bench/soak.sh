@@ -11,11 +11,13 @@
 # sonorelo-soakcheck compares the files with the journal: every record of a committed action is
 # there with its journalled values, every journalled deletion is gone, nothing else is there, and
 # the action in flight at the kill is in every file or in none. Prints one line:
-#   soak: N runs, K records checked, L lost, C corrupt, T torn
+#   soak: N runs, K records checked, L lost, C corrupt, T torn (A actions completed by the start)
 # L counts records missing, with other values, undeleted or unaccounted for (and committed
 # indexes missing); C counts runs whose files failed the start, `sonorelo-tables check`,
 # SQLite's integrity check, or could not be read; T counts runs whose action in flight reached
-# some files and not others (each is listed in build/soak/torn.log). Exits 1 when L, C or T is
+# some files and not others (each is listed in build/soak/torn.log); A counts runs whose kill
+# fell between the commits of an action's files, which the start then completed from the
+# action's record (sonorelo.acao). Exits 1 when L, C or T is
 # not zero, or when a child ended by itself (it reports on standard error what went wrong). A
 # failing run's folder is kept under build/soak/ with the child's log, the journal and the
 # checks' output; the others are removed.
@@ -57,6 +59,7 @@ lost=0
 corrupt=0
 failed=0
 torn=0
+completed=0
 i=0
 while [ "$i" -lt "$runs" ]; do
     i=$((i + 1))
@@ -84,6 +87,7 @@ while [ "$i" -lt "$runs" ]; do
     fi
 
     bad=0
+    [ -e "$run/collection/sonorelo.acao" ] && completed=$((completed + 1))
     if ! "$bin/sonorelo-soakchild" "$run/collection" --start >"$run/start.log" 2>&1; then
         bad=1
         echo "soak: $what: the start after the kill failed: $(cat "$run/start.log")" >&2
@@ -122,7 +126,8 @@ while [ "$i" -lt "$runs" ]; do
     fi
 done
 
-echo "soak: $runs runs, $checked records checked, $lost lost, $corrupt corrupt, $torn torn"
+echo "soak: $runs runs, $checked records checked, $lost lost, $corrupt corrupt, $torn torn" \
+    "($completed actions completed by the start)"
 if [ "$failed" -ne 0 ]; then
     echo "soak: $failed children ended by themselves (see above)" >&2
 fi
