@@ -5,8 +5,6 @@
 // program opens it, and its four files hold together either every record they held before or
 // every record of the backup: never some of each.
 #include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
@@ -36,22 +34,7 @@ const Collection kAfter = {
 // The test build of the program on `folder` restoring `backup`, ended at write `writes` + 1
 // from the click; a negative `writes` runs it through.
 Result runRestoring(const QString& folder, const QString& backup, int writes) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (writes >= 0)
-        environment.insert(QStringLiteral("SONORELO_CRASH_AFTER_WRITES"), QString::number(writes));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(RESTORING_PROGRAM_PATH), {folder, backup});
-    Result result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runProgram(QStringLiteral(RESTORING_PROGRAM_PATH), {folder, backup}, writes);
 }
 
 void copyFolder(const QString& from, const QString& to) {
@@ -135,8 +118,7 @@ void RestoreCrashes::killedAtAnyWrite() {
     const Result through = runRestoring(measure, backup, -1);
     QVERIFY2(through.exitCode == 0 && through.err.contains(QStringLiteral(" restaurada;")),
              qPrintable(report(through)));
-    const int writes =
-        QRegularExpression(QStringLiteral("writes: (\\d+)")).match(through.err).captured(1).toInt();
+    const int writes = writesMade(through);
     QVERIFY(writes > 0);
     const QStringList after = records(measure);
     QCOMPARE(after.size(), 7);

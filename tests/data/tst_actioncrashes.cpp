@@ -4,8 +4,6 @@
 // whole, its search structure in step with its records.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +13,7 @@
 #include "platform/tables/connection.h"
 #include "platform/tables/searchstructure.h"
 #include "platform/tables/tableerror.h"
+#include "support/childprocess.h"
 #include "support/collection.h"
 #include "support/collectionfolder.h"
 #include "support/faultvfs.h"
@@ -66,23 +65,10 @@ QStringList faults(const QString& folder) {
     return found;
 }
 
-struct Run {
-    int exitCode = -1;
-    QString err;
-};
-
-Run runChild(const QString& folder, const QString& action, int writes) {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (writes >= 0)
-        environment.insert(QStringLiteral("SONORELO_CRASH_AFTER_WRITES"), QString::number(writes));
-    child.setProcessEnvironment(environment);
-    child.start(QStringLiteral(CHILD_PATH), {folder, action});
-    Run run;
-    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit) return run;
-    run.exitCode = child.exitCode();
-    run.err = QString::fromLocal8Bit(child.readAllStandardError());
-    return run;
+// The action done in a process of its own, ended at write `writes` + 1 (run through when
+// negative).
+Result runChild(const QString& folder, const QString& action, int writes) {
+    return runProgram(QStringLiteral(CHILD_PATH), {folder, action}, writes);
 }
 
 // The program's start on the folder: it completes an action the crash cut between the files.
@@ -117,15 +103,7 @@ class ActionCrashes : public QObject {
 void ActionCrashes::initTestCase() {
     prepared_ = scratch_.filePath(QStringLiteral("prepared"));
     QVERIFY(QDir().mkpath(prepared_));
-    WorkingDirectory in(prepared_);
-    createTableFiles();
-    TDataModule1 module;
-    module.DataModuleCreate();
-    for (const catalogue::IndexEntry& index : catalogue::indexEntries()) module.addIndex(index);
-    for (const catalogue::SearchEntry& search : catalogue::searchEntries())
-        module.addSearch(search);
-    store(kShelf, module);
-    tables::commitAll();
+    makeIndexedCollection(prepared_, kShelf);
 }
 
 QString ActionCrashes::freshCopy(const QString& name) {
@@ -148,19 +126,16 @@ void ActionCrashes::everyFileHoldsAllOrNone() {
     QFETCH(QString, action);
     const QStringList before = contents(prepared_);
     const QString whole = freshCopy(QStringLiteral("whole"));
-    const Run through = runChild(whole, action, -1);
-    QCOMPARE(through.exitCode, 0);
-    const QRegularExpressionMatch counted =
-        QRegularExpression(QStringLiteral("writes: (\\d+)")).match(through.err);
-    QVERIFY2(counted.hasMatch(), qPrintable(through.err));
-    const int writes = counted.captured(1).toInt();
+    const Result through = runChild(whole, action, -1);
+    const int writes = writesMade(through);
+    QVERIFY2(writes > 0, qPrintable(through.err));
     const QStringList after = contents(whole);
     QVERIFY(after != before);
 
     int none = 0, all = 0, completedByTheStart = 0;
     for (int n = 0; n < writes; ++n) {
         const QString folder = freshCopy(QStringLiteral("run-%1").arg(n));
-        const Run crashed = runChild(folder, action, n);
+        const Result crashed = runChild(folder, action, n);
         QVERIFY2(crashed.exitCode == faultvfs::kCrashed,
                  qPrintable(QStringLiteral("write %1: %2").arg(n).arg(crashed.err)));
         const bool recorded = tables::actionrecord::present(QFile::encodeName(folder));

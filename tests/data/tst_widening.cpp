@@ -13,6 +13,7 @@
 #include "data/datamodule.h"
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/tablefile.h"
+#include "support/childprocess.h"
 #include "support/collectionfolder.h"
 #include "support/faultvfs.h"
 #include "support/olderloans.h"
@@ -61,23 +62,9 @@ void makeOlderCollection(const QString& dir) {
     QDir::setCurrent(saved);
 }
 
-struct Child {
-    int exitCode = -1;
-    QString out;
-};
-
-Child runChild(const QString& dir, int writes) {
-    QProcess process;
-    process.start(QStringLiteral(CHILD_PATH), {dir, QString::number(writes)});
-    Child result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    return result;
+// The child ends at write `writes` + 1 (runs through, saying how many it made, when negative).
+Result runChild(const QString& dir, int writes) {
+    return runProgram(QStringLiteral(CHILD_PATH), {dir, QString::number(writes)});
 }
 
 // The program's start in this process, on the working directory.
@@ -154,7 +141,7 @@ void Widening::crashWhileWideningLeavesOneOrTheOther() {
     };
     const QString counted = scratch.filePath(QStringLiteral("counted"));
     copyOriginal(counted);
-    const Child run = runChild(counted, -1);
+    const Result run = runChild(counted, -1);
     QCOMPARE(run.exitCode, 0);
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("writes: (\\d+)")).match(run.out);

@@ -6,8 +6,11 @@
 #include <QStringList>
 
 #include "data/datamodule.h"
+#include "platform/tables/commitscheduler.h"
 #include "platform/tables/field.h"
 #include "platform/tables/table.h"
+#include "support/collectionfolder.h"
+#include "support/workingdirectory.h"
 
 // Appends and posts one record: each value goes to the field at the same place in `fields`; the
 // fields left without a value keep what a new record has.
@@ -44,4 +47,18 @@ inline void store(const Collection& collection, TDataModule1& module = *DataModu
         addRecord(module.Retirada,
                   {"artista", "titulo", "data_retirada", "responsavel", "telefone", "data_entrega"},
                   loan);
+}
+
+// Makes the collection in `folder` as the program leaves it after its first start: the four
+// files, their fourteen indexes and two search structures, and the records, committed.
+inline void makeIndexedCollection(const QString& folder, const Collection& collection) {
+    WorkingDirectory in(folder);
+    createTableFiles();
+    TDataModule1 module;
+    module.DataModuleCreate();
+    for (const catalogue::IndexEntry& index : catalogue::indexEntries()) module.addIndex(index);
+    for (const catalogue::SearchEntry& search : catalogue::searchEntries())
+        module.addSearch(search);
+    store(collection, module);
+    tables::commitAll();
 }

@@ -13,27 +13,7 @@
 #include <QStringList>
 #include <map>
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-inline Result runProgram(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    Result result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        result.err = QStringLiteral("%1 did not finish normally").arg(program);
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
+#include "support/childprocess.h"
 
 inline Result runTool(const QStringList& arguments) {
     return runProgram(QStringLiteral(TOOL_PATH), arguments);

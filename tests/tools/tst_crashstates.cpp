@@ -40,31 +40,11 @@ QString shown(const Counts& counts) {
 
 // The tool's test build, ended at write `writes` + 1; a negative `writes` runs it through.
 Result runCrashing(const QStringList& arguments, int writes) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (writes >= 0)
-        environment.insert(QStringLiteral("SONORELO_CRASH_AFTER_WRITES"), QString::number(writes));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CRASHING_TOOL_PATH), arguments);
-    Result result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return runProgram(QStringLiteral(CRASHING_TOOL_PATH), arguments, writes);
 }
 
 // How many writes a command makes when nothing stops it.
-int writesOf(const QStringList& arguments) {
-    const Result result = runCrashing(arguments, -1);
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("writes: (\\d+)")).match(result.err);
-    return result.exitCode == 0 && match.hasMatch() ? match.captured(1).toInt() : -1;
-}
+int writesOf(const QStringList& arguments) { return writesMade(runCrashing(arguments, -1)); }
 
 // The counts `check` printed ("CD.db: 12 registros"), in catalogue order; empty when one is
 // missing.

@@ -28,13 +28,6 @@ using testmusic::Kind;
 // The collection the imports go into, as the program leaves it: its indexes and search
 // structures made, and a few records. Chico Buarque's CD has no songs yet; Caetano Veloso's has.
 void makeCollection(const QString& folder) {
-    WorkingDirectory cwd(folder);
-    createTableFiles();
-    TDataModule1 module;
-    module.DataModuleCreate();
-    for (const catalogue::IndexEntry& index : catalogue::indexEntries()) module.addIndex(index);
-    for (const catalogue::SearchEntry& search : catalogue::searchEntries())
-        module.addSearch(search);
     Collection collection;
     collection.artists = {QStringLiteral("Caetano Veloso"), QStringLiteral("Chico Buarque")};
     collection.cds = {{QStringLiteral("Caetano Veloso"), QStringLiteral("Transa"),
@@ -43,8 +36,7 @@ void makeCollection(const QString& folder) {
                        QStringLiteral("N"), QStringLiteral("12")}};
     collection.songs = {
         {QStringLiteral("Caetano Veloso"), QStringLiteral("Transa"), QStringLiteral("Nine Out")}};
-    store(collection, module);
-    tables::commitAll();
+    makeIndexedCollection(folder, collection);
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
