@@ -137,6 +137,8 @@ void Frame::toolWindowsCloseWithoutTrace_data() {
     QTest::newRow("Ler CD, Fechar") << "LerCD1"
                                     << "LerCDForm"
                                     << "Fechar";
+    QTest::newRow("Cópias de segurança") << "Copias1"
+                                         << "CopiasForm" << box;
 }
 
 // A window of the Ferramentas menu closed by its button or its close box leaves no window, not
