@@ -26,6 +26,7 @@ std::uint64_t loansGeneration() { return DataModule1->Retirada->FileGeneration()
 TAtrasadosForm::TAtrasadosForm(QWidget* parent)
     : common::ChildForm(parent), ui(std::make_unique<Ui::TAtrasadosForm>()) {
     ui->setupUi(this);
+    lembrarTip_ = ui->Lembrar->toolTip();
     const int widths[] = {38, 100, 100, 95, 108, 72};
     for (int column = 0; column < int(std::size(widths)); ++column)
         ui->lista->setColumnWidth(column, widths[column]);
@@ -118,7 +119,23 @@ const lateloans::Loan* TAtrasadosForm::selectedLoan() const {
 
 void TAtrasadosForm::selectionChanged() {
     const lateloans::Loan* loan = selectedLoan();
-    ui->Lembrar->setEnabled(loan && !lateloans::reminderLink(*loan, {}).isEmpty());
+    // The tool tip says where the reminder goes, or why it cannot go: the list keeps showing
+    // the telephone as it was typed.
+    if (!loan) {
+        ui->Lembrar->setEnabled(false);
+        ui->Lembrar->setToolTip(lembrarTip_);
+    } else if (const lateloans::Recipient to = lateloans::reminderRecipient(*loan);
+               to.problem.isEmpty()) {
+        ui->Lembrar->setEnabled(true);
+        ui->Lembrar->setToolTip(
+            QStringLiteral("Abre no WhatsApp uma mensagem de lembrete para %1").arg(to.shown) +
+            (to.extension.isEmpty()
+                 ? QString()
+                 : QStringLiteral(" (o ramal %1 fica de fora)").arg(to.extension)));
+    } else {
+        ui->Lembrar->setEnabled(false);
+        ui->Lembrar->setToolTip(to.problem);
+    }
     ui->Copiar->setEnabled(loan != nullptr);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,4 +45,5 @@ class TAtrasadosForm : public common::ChildForm {
     std::vector<lateloans::Loan> loans_;
     std::uint64_t generation_ = 0;
     QDate readOn_;
+    QString lembrarTip_;  // the design's tool tip, for when no line is selected
 };

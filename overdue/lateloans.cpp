@@ -4,6 +4,7 @@
 #include <array>
 
 #include "data/catalogue.h"
+#include "platform/phone/telephone.h"
 #include "platform/tables/field.h"
 #include "platform/tables/fielddef.h"
 #include "platform/tables/table.h"
@@ -99,17 +100,61 @@ QString reminderText(const Loan& loan) {
         .arg(loan.person, cd, date);
 }
 
+Recipient reminderRecipient(const Loan& loan) {
+    const phone::Number number = phone::parse(loan.telephone);
+    Recipient recipient;
+    if (number.problem == phone::Problem::None) {
+        recipient.number = number.e164.mid(1);  // without its "+"
+        recipient.shown = number.international;
+        recipient.extension = number.extension;
+        return recipient;
+    }
+    const QString typed = QStringLiteral("O telefone \"%1\" ").arg(loan.telephone.trimmed());
+    switch (number.problem) {
+        case phone::Problem::None:
+            break;
+        case phone::Problem::Empty:
+            recipient.problem = QStringLiteral("O empréstimo não tem telefone.");
+            break;
+        case phone::Problem::NoDigits:
+            recipient.problem = typed + QStringLiteral("não tem número nenhum.");
+            break;
+        case phone::Problem::Letters:
+            recipient.problem =
+                typed + QStringLiteral("tem letras; um telefone se escreve só com algarismos.");
+            break;
+        case phone::Problem::TooShort:
+            recipient.problem = typed + QStringLiteral("é curto demais para ser um número.");
+            break;
+        case phone::Problem::TooLong:
+            recipient.problem = typed + QStringLiteral("tem algarismos demais para ser um número.");
+            break;
+        case phone::Problem::NoAreaCode:
+            recipient.problem = typed + QStringLiteral(
+                                            "está sem o DDD: escreva-o com o código de área, como "
+                                            "(11) 3456-7890.");
+            break;
+        case phone::Problem::NoNinthDigit:
+            recipient.problem = typed + QStringLiteral(
+                                            "é um celular sem o nono dígito: escreva-o com o 9 "
+                                            "na frente, como (11) 98765-4321.");
+            break;
+        case phone::Problem::UnknownCountry:
+            recipient.problem =
+                typed + QStringLiteral("começa por um código de país que não existe.");
+            break;
+        case phone::Problem::NotValid:
+            recipient.problem = typed + QStringLiteral("não é um número que exista.");
+            break;
+    }
+    return recipient;
+}
+
 QUrl reminderLink(const Loan& loan, const QString& text) {
-    QString digits;
-    for (QChar c : loan.telephone)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
-    if (digits.isEmpty()) return {};
-    // A number written with the country code already: 55, a two-digit area and 8 or 9 digits.
-    const bool hasCountry =
-        digits.startsWith(QLatin1String("55")) && (digits.size() == 12 || digits.size() == 13);
-    if (!hasCountry) digits.prepend(QLatin1String("55"));
+    const Recipient recipient = reminderRecipient(loan);
+    if (recipient.number.isEmpty()) return {};
     const QByteArray encoded = QUrl::toPercentEncoding(text);
-    return QUrl::fromEncoded("https://wa.me/" + digits.toLatin1() + "?text=" + encoded,
+    return QUrl::fromEncoded("https://wa.me/" + recipient.number.toLatin1() + "?text=" + encoded,
                              QUrl::StrictMode);
 }
 

@@ -35,8 +35,19 @@ int lateCount(const QDate& today);
 // was, or is, due.
 QString reminderText(const Loan& loan);
 
-// A WhatsApp message carrying `text` to the loan's telephone, with Brazil's country code in
-// front of its digits unless they carry it already; empty when the telephone has no digits.
+// Where the loan's reminder goes: the telephone read as a number (platform/phone: a country
+// code given is kept, else Brazil's; the trunk 0 and a carrier's code are dropped; an extension
+// is left out), or why it cannot be called.
+struct Recipient {
+    QString number;     // the digits of the whole number, country code first: "5511987654321"
+    QString shown;      // the number as it is called: "+55 11 98765-4321"
+    QString extension;  // an extension written after the number ("12"), which no link carries
+    QString problem;    // why there is no number, a sentence for the "Lembrar" tool tip; else empty
+};
+Recipient reminderRecipient(const Loan& loan);
+
+// A WhatsApp message carrying `text` to the loan's telephone; empty when the telephone gives no
+// number (reminderRecipient says why).
 QUrl reminderLink(const Loan& loan, const QString& text);
 
 }  // namespace lateloans

@@ -14,6 +14,7 @@ packages=(
   libtag1-dev                      # the tags of music files (TagLib), for the song import
   libcdio-dev                      # the disc in the drive: its tracks and CD-Text
   libdiscid-dev                    # the disc's id, to look it up on MusicBrainz
+  libphonenumber-dev               # a loan's telephone read as a number for the reminder link
   xvfb poppler-utils               # screenshots of the windows, pages of the printed PDFs
   desktop-file-utils appstream     # the tests validate the menu entry and AppStream description
   dpkg-dev file                    # cpack -G DEB: dependencies by dpkg-shlibdeps

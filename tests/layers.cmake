@@ -17,6 +17,7 @@ set(parts
   platform/help         help
   platform/audio        audio
   platform/disc         disc
+  platform/phone        phone
   resources             resources
   common                common
   data                  data
@@ -45,10 +46,11 @@ set(parts
 )
 
 # What each layer may include besides its own part; `*` is anything. platform/ stands on Qt,
-# SQLite and ICU alone; the windows reach what is below them but not one another; the frame in
+# SQLite and ICU alone (and, each in its own piece, TagLib, libcdio and libdiscid, and
+# libphonenumber in phone, which includes nothing of the tree); the windows reach what is below them but not one another; the frame in
 # app/ alone knows every window. The listing designs are the one part of reports/ that the
 # command-line tool may use.
-set(platform "files tables controls reporting help audio disc")
+set(platform "files tables controls reporting help audio disc phone")
 set(below_windows "${platform} resources common data collection")
 set(windows
     "maintenance registers loans search find overdue backups importing reports listings about")
@@ -60,6 +62,7 @@ set(may_include
   "help:"
   "audio:"
   "disc:"
+  "phone:"
   "resources:"
   "common: ${platform} resources"
   "data: ${platform} resources common"

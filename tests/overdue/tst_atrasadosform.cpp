@@ -117,6 +117,7 @@ class AtrasadosFormTest : public QObject {
     void reminderLink();
     void window();
     void remindAndCopy();
+    void lembrarFollowsTheNumber();
     void readAgainWhenActivatedAfterAChange();
     void statusLineFollowsCheckoutsAndReturns();
     void statusLineClickOpensTheWindow();
@@ -172,36 +173,86 @@ void AtrasadosFormTest::lines() {
     QCOMPARE(DataModule1->Retirada->IndexName(), QString());
 }
 
+// The telephone read as a number (libphonenumber, Brazil by default): the link's number, or why
+// there is none. A number is never guessed at: a country code given is kept, a trunk or carrier
+// prefix dropped, an extension left out, and what no country has gives no link.
 void AtrasadosFormTest::reminderLink_data() {
     QTest::addColumn<QString>("telephone");
-    QTest::addColumn<QString>("number");  // empty: no link
-    QTest::newRow("area and mobile") << "(11) 98765-4321"
-                                     << "5511987654321";
-    QTest::newRow("area and landline") << "21 3456-7890"
-                                       << "552134567890";
-    QTest::newRow("country code, mobile") << "+55 11 91234-5678"
-                                          << "5511912345678";
-    QTest::newRow("country code, landline") << "55 21 3456-7890"
-                                            << "552134567890";
-    QTest::newRow("starts with 55, too short") << "5512-3456"
-                                               << "5555123456";
-    QTest::newRow("no digits") << "sem telefone"
-                               << "";
-    QTest::newRow("empty") << ""
-                           << "";
+    QTest::addColumn<QString>("number");  // the link's digits; empty: no link
+    QTest::addColumn<QString>("why");     // the tool tip's reason when there is no link
+    const auto link = [](const char* row, const char* telephone, const char* number) {
+        QTest::newRow(row) << QString::fromUtf8(telephone) << QString::fromUtf8(number)
+                           << QString();
+    };
+    const auto none = [](const char* row, const char* telephone, const char* why) {
+        QTest::newRow(row) << QString::fromUtf8(telephone) << QString()
+                           << QStringLiteral("O telefone \"%1\" %2")
+                                  .arg(QString::fromUtf8(telephone).trimmed(),
+                                       QString::fromUtf8(why));
+    };
+    // Brazilian numbers, as people write them.
+    link("area and mobile", "(11) 98765-4321", "5511987654321");
+    link("area and landline", "21 3456-7890", "552134567890");
+    link("digits only", "11987654321", "5511987654321");
+    link("trunk 0", "011 98765-4321", "5511987654321");
+    link("trunk 0 in parentheses", "(011) 98765-4321", "5511987654321");
+    link("trunk 0 and carrier", "0 21 11 98765-4321", "5511987654321");
+    link("trunk 0 and carrier, together", "0151134567890", "551134567890");
+    link("carrier placeholder", "(0xx21) 3456-7890", "552134567890");
+    link("country code, mobile", "+55 11 91234-5678", "5511912345678");
+    link("country code without +", "55 21 3456-7890", "552134567890");
+    link("55 written already, digits only", "5511912345678", "5511912345678");
+    link("area code 55, not the country", "(55) 3222-1234", "555532221234");
+    link("toll free", "0800 123 4567", "558001234567");
+    // Other countries keep their own code.
+    link("United States", "+1 415 555 2671", "14155552671");
+    link("Portugal, mobile", "+351 912 345 678", "351912345678");
+    link("Portugal, landline", "+351 21 123 4567", "351211234567");
+    // An extension is never dialled by the link.
+    link("extension, ramal", "11 3456-7890, ramal 12", "551134567890");
+    link("extension, r.", "(11) 3456-7890 r. 3", "551134567890");
+    link("extension, #", "11 3456-7890 #1", "551134567890");
+    link("extension, x", "+1 415 555 2671 x12", "14155552671");
+    // What no number is.
+    none("zero", "0", "é curto demais para ser um número.");
+    none("emergency, too short", "190", "é curto demais para ser um número.");
+    none("no digits", "sem telefone", "não tem número nenhum.");
+    none("letters", "11 9876-ABCD", "tem letras; um telefone se escreve só com algarismos.");
+    none("a letter for a digit", "(11) 98765-432l",
+         "tem letras; um telefone se escreve só com algarismos.");
+    none("without the ninth digit", "(11) 8765-4321",
+         "é um celular sem o nono dígito: escreva-o com o 9 na frente, como (11) 98765-4321.");
+    none("without the area code", "3456-7890",
+         "está sem o DDD: escreva-o com o código de área, como (11) 3456-7890.");
+    none("55 and too short", "5512-3456",
+         "está sem o DDD: escreva-o com o código de área, como (11) 3456-7890.");
+    none("too long", "(11) 98765-43210", "tem algarismos demais para ser um número.");
+    none("no such country", "+999 1234 5678", "começa por um código de país que não existe.");
+    none("no such number", "(11) 1234-5678", "não é um número que exista.");
+    none("United States, no such number", "+1 123 456 7890", "não é um número que exista.");
+    QTest::newRow("empty") << QString() << QString()
+                           << QStringLiteral("O empréstimo não tem telefone.");
+    QTest::newRow("blanks") << QStringLiteral("   ") << QString()
+                            << QStringLiteral("O empréstimo não tem telefone.");
 }
 
 void AtrasadosFormTest::reminderLink() {
     QFETCH(QString, telephone);
     QFETCH(QString, number);
+    QFETCH(QString, why);
     lateloans::Loan loan;
     loan.telephone = telephone;
     const QString text = QStringLiteral("Olá & até já? 100%");
     const QUrl link = lateloans::reminderLink(loan, text);
+    const lateloans::Recipient to = lateloans::reminderRecipient(loan);
+    QCOMPARE(to.problem, why);
     if (number.isEmpty()) {
         QVERIFY(link.isEmpty());
+        QVERIFY(to.number.isEmpty());
         return;
     }
+    QCOMPARE(to.number, number);
+    QVERIFY(to.shown.startsWith(QLatin1Char('+')));
     QCOMPARE(link.scheme(), QStringLiteral("https"));
     QCOMPARE(link.host(), QStringLiteral("wa.me"));
     QCOMPARE(link.path(), "/" + number);
@@ -239,12 +290,19 @@ void AtrasadosFormTest::window() {
         tabs << at->objectName();
     QCOMPARE(tabs, QStringList({"lista", "Lembrar", "Copiar"}));
     QCOMPARE(w.list()->accessibleName(), QStringLiteral("Empréstimos atrasados e a vencer"));
-    // Lembrar only for a telephone with digits; Copiar for any line.
+    // Lembrar only for a telephone that is a number, its tool tip saying where the reminder
+    // goes or why it cannot go; Copiar for any line.
     const bool remind[] = {false, true, true, false, true};
+    const QString tips[] = {"O telefone \"sem telefone\" não tem número nenhum.",
+                            "Abre no WhatsApp uma mensagem de lembrete para +55 11 98765-4321",
+                            "Abre no WhatsApp uma mensagem de lembrete para +55 11 91234-5678",
+                            "O empréstimo não tem telefone.",
+                            "Abre no WhatsApp uma mensagem de lembrete para +55 21 3456-7890"};
     for (int row = 0; row < 5; ++row) {
         w.select(row);
         QCOMPARE(w.list()->currentRow(), row);
         QVERIFY2(w.button("Lembrar")->isEnabled() == remind[row], qPrintable(QString::number(row)));
+        QCOMPARE(w.button("Lembrar")->toolTip(), tips[row]);
         QVERIFY(w.button("Copiar")->isEnabled());
     }
     QVERIFY(w.close());
@@ -282,6 +340,58 @@ void AtrasadosFormTest::remindAndCopy() {
     QVERIFY(!w.button("Lembrar")->isEnabled());
     QTest::keyClick(w.list(), Qt::Key_Return);
     QCOMPARE(desktop.opened.size(), 2);
+}
+
+// A telephone that is no number disables "Lembrar", whose tool tip says why, and Enter sends
+// nothing; one from abroad goes to its own country, an extension stays out of the link. The list
+// shows each telephone as it was typed.
+void AtrasadosFormTest::lembrarFollowsTheNumber() {
+    Collected p(
+        {{"Gal"},
+         {},
+         {},
+         {loan("Zero", "Ana", "0", day(-3)), loan("Sem nono", "Bia", "(11) 8765-4321", day(-2)),
+          loan("De fora", "Caio", "+1 415 555 2671", day(-1)),
+          loan("Com ramal", "Davi", "(11)3456-7890#2", day(0))}});
+    Desktop desktop;
+    Late w;
+    const QString lent = kToday.addDays(-20).toString(QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(w.lines(),
+             QStringList({"3|Gal|Zero|Ana|0|" + lent, "2|Gal|Sem nono|Bia|(11) 8765-4321|" + lent,
+                          "1|Gal|De fora|Caio|+1 415 555 2671|" + lent,
+                          "0|Gal|Com ramal|Davi|(11)3456-7890#2|" + lent}));
+    w.select(0);
+    QVERIFY(!w.button("Lembrar")->isEnabled());
+    QCOMPARE(w.button("Lembrar")->toolTip(),
+             QStringLiteral("O telefone \"0\" é curto demais para ser um número."));
+    w.list()->setFocus();
+    QTest::keyClick(w.list(), Qt::Key_Return);
+    w.select(1);
+    QVERIFY(!w.button("Lembrar")->isEnabled());
+    QCOMPARE(w.button("Lembrar")->toolTip(),
+             QStringLiteral("O telefone \"(11) 8765-4321\" é um celular sem o nono dígito: "
+                            "escreva-o com o 9 na frente, como (11) 98765-4321."));
+    w.click("Lembrar");
+    QVERIFY(desktop.opened.isEmpty());
+    w.select(2);
+    QVERIFY(w.button("Lembrar")->isEnabled());
+    QCOMPARE(w.button("Lembrar")->toolTip(),
+             QStringLiteral("Abre no WhatsApp uma mensagem de lembrete para +1 415-555-2671"));
+    w.click("Lembrar");
+    QCOMPARE(desktop.opened.size(), 1);
+    QCOMPARE(desktop.opened.back().host() + desktop.opened.back().path(),
+             QStringLiteral("wa.me/14155552671"));
+    w.select(3);
+    QCOMPARE(w.button("Lembrar")->toolTip(),
+             QStringLiteral("Abre no WhatsApp uma mensagem de lembrete para +55 11 3456-7890 "
+                            "(o ramal 2 fica de fora)"));
+    w.click("Lembrar");
+    QCOMPARE(desktop.opened.size(), 2);
+    QCOMPARE(desktop.opened.back().path(), QStringLiteral("/551134567890"));
+    // Copiar is there for every line, a number or not.
+    w.select(0);
+    w.click("Copiar");
+    QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Olá, Ana!")));
 }
 
 void AtrasadosFormTest::readAgainWhenActivatedAfterAChange() {
