@@ -1,9 +1,12 @@
 // import DIR IN: records from CSV files (as export writes them) appended to the tables, each
 // value checked first; the first problem refuses the whole import.
+#include <dirent.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 
 #include "collectionwriter.h"
@@ -12,7 +15,6 @@
 #include "csv.h"
 #include "platform/files/systemwords.h"
 #include "platform/tables/tableerror.h"
-#include "platform/tables/tablefile.h"
 
 namespace tablestool {
 
@@ -35,6 +37,34 @@ QString quoted(const QString& value) {
         end += value[end].isHighSurrogate() && end + 1 < value.size() ? 2 : 1;
     if (end == value.size()) return QLatin1Char('\'') + value + QLatin1Char('\'');
     return QLatin1Char('\'') + value.left(end) + QStringLiteral("…'");
+}
+
+// Whether two names are the same but for the letter case of A to Z: every other character,
+// accented capitals and letters whose Unicode case folding would make them A to Z ("ſ", the
+// long s, folds to "s"; the Kelvin sign to "k") included, must be identical.
+bool sameNameAZ(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool sameTextAZ(const QString& a, const QString& b) {
+    return sameNameAZ(QByteArrayView(a.toUtf8()), QByteArrayView(b.toUtf8()));
+}
+
+// The entries of `folder` named `name` in any letter case of A to Z, in the order of their
+// bytes; the folder's names need not be UTF-8.
+QByteArrayList entriesNamed(const QByteArray& folder, const QByteArray& name) {
+    QByteArrayList found;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (sameNameAZ(QByteArrayView(entry->d_name), name)) found << entry->d_name;
+        ::closedir(dir);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // Why a text cannot be stored because of a control character (U+0000 to U+001F, U+007F to
@@ -84,8 +114,8 @@ QString valueProblem(const catalogue::TableEntry& table, const tables::FieldDef&
     return {};
 }
 
-// The header must name the table's fields in catalogue order (in any letter case). It is the
-// first record, on `line` (after any blank lines).
+// The header must name the table's fields in catalogue order, exactly but for the letter case of
+// A to Z. It is the first record, on `line` (after any blank lines).
 void checkHeader(const catalogue::TableEntry& table, const QStringList& header, qint64 line) {
     QStringList expected;
     for (const catalogue::FieldEntry& field : table.fields) expected << field.def.name;
@@ -99,7 +129,7 @@ void checkHeader(const catalogue::TableEntry& table, const QStringList& header, 
             throw csv::Problem{
                 line, int(i) + 1,
                 QStringLiteral("falta o campo %1 no cabeçalho").arg(expected[i]) + wanted};
-        if (header[i].compare(expected[i], Qt::CaseInsensitive) != 0)
+        if (!sameTextAZ(header[i], expected[i]))
             throw csv::Problem{line, int(i) + 1,
                                QStringLiteral("o cabeçalho tem %1 onde deveria estar %2")
                                        .arg(quoted(header[i]), expected[i]) +
@@ -164,8 +194,26 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
     };
     std::vector<Source> sources;
     for (const catalogue::TableEntry& table : catalogue::tableEntries()) {
-        const QByteArray path =
-            tables::findTableFileBytes(table.name + QStringLiteral(".csv"), inBytes);
+        // The table's file in any letter case of A to Z; two such files (Artista.csv and
+        // artista.csv) would leave it to chance which one is read, so both are named and the
+        // import refused.
+        const QByteArray csvName = (table.name + QStringLiteral(".csv")).toUtf8();
+        const QByteArrayList named = entriesNamed(inBytes, csvName);
+        if (named.size() > 1) {
+            QStringList shown;
+            for (const QByteArray& name : named) shown << files::shownPath(name);
+            const QString last = shown.takeLast();
+            printErr(
+                QStringLiteral("sonorelo-tables: a pasta %1 tem %2 arquivos para a tabela "
+                               "%3, %4 e %5, cujos nomes só diferem nas letras maiúsculas e "
+                               "minúsculas; deixe nela só o que deve ser importado; ")
+                    .arg(in)
+                    .arg(named.size() == 2 ? QStringLiteral("dois") : QString::number(named.size()))
+                    .arg(table.name, shown.join(QStringLiteral(", ")), last) +
+                refusal);
+            return kProblems;
+        }
+        const QByteArray path = inBytes + '/' + (named.isEmpty() ? csvName : named.front());
         QByteArray bytes;
         const int error = readFile(path, bytes);
         if (error == ENOENT) {

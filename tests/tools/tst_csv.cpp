@@ -219,9 +219,9 @@ void TestCsv::placesProblems() {
 }
 
 void TestCsv::importRefuses_data() {
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("file");  // several, each with the content, separated by "|"
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message");  // %1: the folder of the CSV files
     const QString control =
         QStringLiteral("é o caractere de controle U+%1, que um texto não pode conter");
     QTest::newRow("NUL") << "Artista.csv" << QByteArray("Artista\r\nBoa\r\nA") + '\0' + "b\r\n"
@@ -275,6 +275,33 @@ void TestCsv::importRefuses_data() {
         << "CD.csv" << QByteArray("\n\r\nTitulo,Data,Artista,Estilo,Retirada,Numero\n")
         << "CD.csv, linha 3, coluna 2: o cabeçalho tem 'Data' onde deveria estar Aquisicao; a "
            "primeira linha deve ser Titulo,Aquisicao,Artista,Estilo,Retirada,Numero";
+    // A header names its field exactly but for the letter case of A to Z: no Unicode folding.
+    QTest::newRow("a long s in the header")
+        << "Artista.csv" << QByteArray("ARTI\xC5\xBFTA\r\nA\r\n")
+        << "Artista.csv, linha 1, coluna 1: o cabeçalho tem 'ARTIſTA' onde deveria estar "
+           "Artista; a primeira linha deve ser Artista";
+    QTest::newRow("a long s in a later field")
+        << "Musica.csv" << QByteArray("ARTISTA,titulo,MU\xC5\xBFICA\r\n")
+        << "Musica.csv, linha 1, coluna 3: o cabeçalho tem 'MUſICA' onde deveria estar "
+           "Musica; a primeira linha deve ser Artista,Titulo,Musica";
+    QTest::newRow("a dotted capital I in the header")
+        << "Musica.csv" << QByteArray("ARTISTA,T\xC4\xB0TULO,MUSICA\r\n")
+        << "Musica.csv, linha 1, coluna 2: o cabeçalho tem 'T\u0130TULO' onde deveria estar "
+           "Titulo; a primeira linha deve ser Artista,Titulo,Musica";
+    // Two files for one table, whatever the content, are refused together: neither is read.
+    QTest::newRow("two files for one table")
+        << "Artista.csv|artista.csv" << QByteArray("Artista\r\nA\r\n")
+        << "a pasta %1 tem dois arquivos para a tabela Artista, Artista.csv e artista.csv, cujos "
+           "nomes só diferem nas letras maiúsculas e minúsculas; deixe nela só o que deve ser "
+           "importado";
+    QTest::newRow("three files for one table, beside a good one")
+        << "CD.CSV|Cd.csv|cd.csv" << kCdHeader + "T,,A,,N,1\r\n"
+        << "a pasta %1 tem 3 arquivos para a tabela CD, CD.CSV, Cd.csv e cd.csv, cujos nomes só "
+           "diferem nas letras maiúsculas e minúsculas; deixe nela só o que deve ser importado";
+    // A name that only Unicode folding would make the table's is no table's file.
+    QTest::newRow("a long s in the file's name")
+        << "ARTI\u017FTA.csv" << QByteArray("Artista\r\nA\r\n")
+        << "%1 não tem nenhum de Artista.csv, CD.csv, Retirada.csv, Musica.csv";
     QTest::newRow("only blank lines")
         << "Artista.csv" << QByteArray("\r\n\r\r\n\n")
         << "Artista.csv, linha 1, coluna 1: o arquivo está vazio; a primeira linha deve ser o "
@@ -315,7 +342,9 @@ void TestCsv::importRefuses() {
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     const QString in = folder(QStringLiteral("refused-in"));
-    QVERIFY(writeFile(in + QLatin1Char('/') + file, content));
+    for (const QString& name : file.split(QLatin1Char('|')))
+        QVERIFY(writeFile(in + QLatin1Char('/') + name, content));
+    if (message.contains(QStringLiteral("%1"))) message = message.arg(in);
     // The checks come before the table files are looked at: a folder without them will do.
     const QString target = folder(QStringLiteral("refused-target"));
     KeepWorkingDirectory keep;
@@ -324,17 +353,19 @@ void TestCsv::importRefuses() {
     QCOMPARE(code, int(tablestool::kProblems));
     QCOMPARE(err.text(), QStringLiteral("sonorelo-tables: ") + message +
                              QStringLiteral("; nada foi importado\n"));
+    QVERIFY2(!QDir(target).exists(QStringLiteral("Artista.DB")), "nothing was written");
 }
 
 void TestCsv::importTakes_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QString>("file");  // the CSV file's name; the table's name and .csv if empty
     QTest::newRow("blank lines in every style")
         << "Artista" << QByteArray("Artista\n\nA\r\n\r\nB\r\rC\r\r\n\r\r\nD\r\r\n\n")
-        << QByteArray("A\nB\nC\nD");
+        << QByteArray("A\nB\nC\nD") << QString();
     QTest::newRow("quoted empty fields")
-        << "Artista" << QByteArray("Artista\r\n\"\"\r\n\r\n\"\"") << QByteArray("\n");
+        << "Artista" << QByteArray("Artista\r\n\"\"\r\n\r\n\"\"") << QByteArray("\n") << QString();
     // U+FEFF, and the characters just past the controls, U+00A0 and U+00AD, are text.
     QTest::newRow("U+FEFF in values") << "Artista"
                                       << QByteArray(
@@ -346,17 +377,26 @@ void TestCsv::importTakes_data() {
                                       << QByteArray(
                                              "\xEF\xBB\xBF"
                                              "A\nB\xEF\xBB\xBF\n\xEF\xBB\xBF\"x\"\n\"\xEF\xBB\xBF"
-                                             "y\n\xC2\xA0\xC2\xAD");
+                                             "y\n\xC2\xA0\xC2\xAD")
+                                      << QString();
     QTest::newRow("the lent flags") << "CD" << kCdHeader + "Um,,A,,S,1\r\nDois,,A,,N,2\r\n"
-                                    << QByteArray("Um||A||S|1\nDois||A||N|2");
+                                    << QByteArray("Um||A||S|1\nDois||A||N|2") << QString();
+    // The letter case of A to Z does not matter, in the file's name or in its header.
+    QTest::newRow("names in capitals")
+        << "Musica" << QByteArray("ARTISTA,TITULO,MUSICA\r\nA,T,M\r\n") << QByteArray("A|T|M")
+        << "MUSICA.CSV";
+    QTest::newRow("names in mixed case")
+        << "Artista" << QByteArray("aRtIsTa\r\nA\r\n") << QByteArray("A") << "artISTA.Csv";
 }
 
 void TestCsv::importTakes() {
     QFETCH(QString, table);
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, records);
+    QFETCH(QString, file);
     const QString in = folder(QStringLiteral("taken-in"));
-    QVERIFY(writeFile(in + QLatin1Char('/') + table + QStringLiteral(".csv"), content));
+    QVERIFY(writeFile(
+        in + QLatin1Char('/') + (file.isEmpty() ? table + QStringLiteral(".csv") : file), content));
     const QString target = folder(QStringLiteral("taken-target"));
     {
         KeepWorkingDirectory keep;
