@@ -1,6 +1,5 @@
 #include "collectionbackup.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "platform/files/atomicfile.h"
 #include "platform/files/filehold.h"
+#include "platform/files/leftovers.h"
 #include "platform/files/paths.h"
 #include "platform/tables/table.h"
 #include "platform/tables/tableerror.h"
@@ -72,18 +72,9 @@ QString makeFolder(const QByteArray& path) {
 
 // Provisional folders a killed backup left behind: held by nobody, unlike one being made.
 void removeAbandoned(const QByteArray& root) {
-    DIR* dir = ::opendir(root.constData());
-    if (!dir) return;
-    QByteArrayList abandoned;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(kProvisionalPrefix) && !name.endsWith(kOldProvisionalSuffix)) continue;
-        const QByteArray path = root + '/' + name;
-        if (files::FileHold::take(path, files::FileHold::Kind::Exclusive, 0).held())
-            abandoned << path;
-    }
-    ::closedir(dir);
-    for (const QByteArray& path : abandoned) QDir(QFile::decodeName(path)).removeRecursively();
+    files::removeAbandoned(root, files::Leftover::Folder, [](QByteArrayView name) {
+        return name.startsWith(kProvisionalPrefix) || name.endsWith(kOldProvisionalSuffix);
+    });
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // demo DIR: the four table files, made as create makes them, holding the demo collection and
 // the fourteen indexes, so that the program's first start on them goes straight to its frame.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "democollection.h"
 #include "platform/files/atomicfile.h"
 #include "platform/files/filehold.h"
+#include "platform/files/leftovers.h"
 #include "platform/files/systemwords.h"
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/tableerror.h"
@@ -52,17 +52,8 @@ class InFolder {
 
 // A demo folder that a killed run left behind is held by nobody; one held is another run's.
 void removeAbandonedWork() {
-    DIR* dir = ::opendir(".");
-    if (!dir) return;
-    QByteArrayList abandoned;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(kWorkPrefix)) continue;
-        if (files::FileHold::take(name, files::FileHold::Kind::Exclusive, 0).held())
-            abandoned << name;
-    }
-    ::closedir(dir);
-    for (const QByteArray& name : abandoned) QDir(QFile::decodeName(name)).removeRecursively();
+    files::removeAbandoned({}, files::Leftover::Folder,
+                           [](QByteArrayView name) { return name.startsWith(kWorkPrefix); });
 }
 
 void write(const std::vector<TableFile>& files, const democollection::Records& records) {

@@ -60,6 +60,11 @@ int exportCommand(const QByteArray& folder, const QByteArray& outArgument) {
                  refusal);
         return kProblems;
     }
+    // What a killed export or print left here goes first (only files of the program's own
+    // temporary names, held by no run alive).
+    QByteArrayList targets;
+    for (const TableFile& file : collection) targets << csvName(*file.table).toUtf8();
+    files::AtomicFile::removeAbandoned(out, targets);
     QStringList inTheWay;
     for (const TableFile& file : collection) {
         const QByteArray path = out + '/' + csvName(*file.table).toUtf8();

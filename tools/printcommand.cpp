@@ -8,6 +8,7 @@
 #include "console.h"
 #include "data/interruptedaction.h"
 #include "platform/files/atomicfile.h"
+#include "platform/files/paths.h"
 #include "platform/files/systemwords.h"
 #include "platform/reporting/report.h"
 #include "platform/tables/datasource.h"
@@ -53,7 +54,10 @@ int printCommand(const QString& name, const QByteArray& folder, const QByteArray
     report.BeforePrint = [&] { listing->rewind(table); };
     const std::unique_ptr<reporting::ReportPrinter> pages = report.generate();
     // Written whole under a temporary name, then named: a failure (a full disk) leaves no partial
-    // PDF, and a PDF that was there stays as it was.
+    // PDF, and a PDF that was there stays as it was. What a killed print or export left in the
+    // folder goes first.
+    const qsizetype slash = target.lastIndexOf('/');
+    files::AtomicFile::removeAbandoned(files::folderOf(target), {target.mid(slash + 1)});
     files::AtomicFile pdf(target, shown);
     if (!pdf.open(QIODevice::WriteOnly)) throw tables::TableError(pdf.failure());
     pages->writePdf(pdf, shown);

@@ -1,6 +1,7 @@
-// The files layer: a hold that only its own descriptor lets go, and a file written whole or not
-// at all.
+// The files layer: a hold that only its own descriptor lets go, a file written whole or not at
+// all, and what a killed run left removed.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include "platform/files/atomicfile.h"
 #include "platform/files/filehold.h"
+#include "platform/files/leftovers.h"
 
 using files::AtomicFile;
 using files::FileHold;
@@ -35,7 +37,32 @@ class Files : public QObject {
     void aLookIsWaitedFor();
     void atomicFileNamedOnlyWhenCommitted();
     void atomicFileRefusesAnExistingName();
+    void abandonedTemporaryFilesRemoved();
+    void abandonedFoldersRemoved();
 };
+
+namespace {
+
+// Sets an entry's time of last change `seconds` ago (the entry itself, not what a link names).
+bool age(const QByteArray& path, int seconds) {
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool makeFile(const QByteArray& path) {
+    QFile made(QFile::decodeName(path));
+    return made.open(QIODevice::WriteOnly) && made.write("parte") == 5;
+}
+
+QStringList hiddenEntries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
 
 void Files::holdsConflictAsTheirKindsSay_data() {
     QTest::addColumn<int>("first");
@@ -126,6 +153,77 @@ void Files::atomicFileRefusesAnExistingName() {
     QFile read(QFile::decodeName(path));
     QVERIFY(read.open(QIODevice::ReadOnly));
     QCOMPARE(read.readAll(), QByteArray("x"));
+}
+
+// The temporary files of AtomicFiles that killed runs left: only the program's own names (and an
+// older version's for the targets named), held by nobody, unchanged for a minute, regular files.
+void Files::abandonedTemporaryFilesRemoved() {
+    const QString folder = dir_.filePath(QStringLiteral("sobras"));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray in = QFile::encodeName(folder) + '/';
+    const int old = AtomicFile::kAbandonedAfterSeconds + 60;
+    const QList<QByteArray> removed = {".cds.pdf.sonorelo-Ab12Cd", ".Artista.csv.sonorelo-zZ9yY8",
+                                       ".cds.pdf.Xy12Ab"};
+    const QList<QByteArray> kept = {
+        ".notas.pdf.Xy12Ab",         // an older version's name, for no target named
+        ".outro",                    // another program's
+        "cds.pdf.sonorelo-Ab12Cd",   // not hidden
+        ".cds.pdf.sonorelo-Ab12C",   // five random characters
+        ".cds.pdf.sonorelo-Ab1_Cd",  // not mkostemp's characters
+        ".sonorelo-Ab12Cd",          // no target's name
+    };
+    for (const QByteArray& name : removed + kept) {
+        QVERIFY(makeFile(in + name));
+        QVERIFY(age(in + name, old));
+    }
+    // Ours by name, but fresh: a run that holds nothing may still be writing it.
+    QVERIFY(makeFile(in + ".musicas.pdf.sonorelo-Fresh1"));
+    // Ours by name and old, but no regular file.
+    QVERIFY(::mkfifo((in + ".fila.pdf.sonorelo-Fifo12").constData(), 0600) == 0);
+    QVERIFY(QDir().mkpath(QFile::decodeName(in + ".pasta.pdf.sonorelo-Pasta1")));
+    QVERIFY(::symlink("cds.pdf", (in + ".elo.pdf.sonorelo-Elo123").constData()) == 0);
+    for (const char* name :
+         {".fila.pdf.sonorelo-Fifo12", ".pasta.pdf.sonorelo-Pasta1", ".elo.pdf.sonorelo-Elo123"})
+        QVERIFY(age(in + name, old));
+    // One being written by a run alive: held, however old.
+    AtomicFile alive(in + "vivo.pdf", QStringLiteral("vivo.pdf"));
+    QVERIFY(alive.open(QIODevice::WriteOnly));
+    QCOMPARE(alive.write("meio"), 4);
+    QStringList aliveName = QDir(folder).entryList({QStringLiteral(".vivo.pdf.sonorelo-*")},
+                                                   QDir::Files | QDir::Hidden);
+    QCOMPARE(aliveName.size(), 1);
+    QVERIFY(age(in + QFile::encodeName(aliveName.front()), old));
+
+    const QStringList before = hiddenEntries(folder);
+    QCOMPARE(AtomicFile::removeAbandoned(QFile::encodeName(folder), {"cds.pdf", "Artista.csv"}),
+             int(removed.size()));
+    QStringList expected = before;
+    for (const QByteArray& name : removed) expected.removeOne(QString::fromLatin1(name));
+    QCOMPARE(hiddenEntries(folder), expected);
+    // A second pass finds nothing more; the run alive ends whole.
+    QCOMPARE(AtomicFile::removeAbandoned(QFile::encodeName(folder), {"cds.pdf"}), 0);
+    QVERIFY2(alive.commit(), qPrintable(alive.failure()));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/vivo.pdf")));
+    QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + aliveName.front()));
+}
+
+// The backup's and the demo's work is a folder: removed with all it holds when nobody holds it,
+// kept while a run holds it; a file of the same name is no such work.
+void Files::abandonedFoldersRemoved() {
+    const QString folder = dir_.filePath(QStringLiteral("pastas"));
+    const QByteArray in = QFile::encodeName(folder) + '/';
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/.parcial-abandonada/dentro")));
+    QVERIFY(makeFile(in + ".parcial-abandonada/dentro/CD.db"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/.parcial-viva")));
+    QVERIFY(makeFile(in + ".parcial-arquivo"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/.outra")));
+    const FileHold alive = FileHold::take(in + ".parcial-viva", FileHold::Kind::Exclusive, 0);
+    QVERIFY(alive.held());
+    QCOMPARE(
+        files::removeAbandoned(QFile::encodeName(folder), files::Leftover::Folder,
+                               [](QByteArrayView name) { return name.startsWith(".parcial-"); }),
+        1);
+    QCOMPARE(hiddenEntries(folder), QStringList({".outra", ".parcial-arquivo", ".parcial-viva"}));
 }
 
 QTEST_GUILESS_MAIN(Files)

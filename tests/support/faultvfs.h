@@ -41,10 +41,17 @@ inline int xClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); 
 inline int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
     return real(f)->pMethods->xRead(real(f), p, n, o);
 }
-inline int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+// A write about to be made, through SQLite or not: the process ends here when it is the write
+// chosen for the crash (crashAfterWrites).
+inline void countTowardsCrash() {
     State& s = state();
     if (s.writesBeforeCrash == 0) ::_exit(kCrashed);
     if (s.writesBeforeCrash > 0) --s.writesBeforeCrash;
+}
+
+inline int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+    State& s = state();
+    countTowardsCrash();
     if (s.failWritesWith != SQLITE_OK) {
         if (s.writesBeforeFailure > 0) {
             --s.writesBeforeFailure;

@@ -3,8 +3,10 @@
 // would), or SQLite's writes fail at a chosen moment in this process. Whatever the moment, the
 // collection opens, `check` tells what the program will see without changing anything, and the
 // commands that copy or export the collection give only what was committed.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,10 +17,12 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <algorithm>
 #include <map>
 
 #include "data/catalogue.h"
 #include "data/datamodule.h"
+#include "platform/files/filehold.h"
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/filecheck.h"
 #include "platform/tables/logfiles.h"
@@ -205,6 +209,8 @@ class CrashStates : public QObject {
     void logOnAMediumThatCannotBeWritten();
     void outputsToAFullDisk_data();
     void outputsToAFullDisk();
+    void killedOutputsRemovedByTheNextRun_data();
+    void killedOutputsRemovedByTheNextRun();
 };
 
 // A kill at any moment of an import leaves the four files as they were or all four with the
@@ -484,6 +490,79 @@ void CrashStates::outputsToAFullDisk() {
              qPrintable(report(written)));
     QVERIFY2(written.out.isEmpty(), qPrintable(report(written)));
     QVERIFY2(snapshot(out) == before, qPrintable(changes(before, snapshot(out))));
+}
+
+// An export and a print killed while they write leave their hidden temporary files in the output
+// folder (a kill gives no chance to remove them). The next export or print there removes them:
+// only the program's own names, held by no run alive and unchanged for a minute; a foreign
+// hidden file, a fresh one of the program's name (a run that holds nothing, an older version's,
+// may still be writing it) and one a run alive holds are kept.
+void CrashStates::killedOutputsRemovedByTheNextRun_data() {
+    QTest::addColumn<QStringList>("command");  // %DIR% the collection, %OUT% the output folder
+    QTest::addColumn<QString>("target");       // the file being written when the kill comes
+    QTest::newRow("export") << QStringList{"export", "%DIR%", "%OUT%"}
+                            << QStringLiteral("Musica.csv");
+    QTest::newRow("print") << QStringList{"print", "musicas", "%DIR%", "%OUT%/musicas.pdf"}
+                           << QStringLiteral("musicas.pdf");
+}
+
+void CrashStates::killedOutputsRemovedByTheNextRun() {
+    QFETCH(QStringList, command);
+    QFETCH(QString, target);
+    const QString dir = folder(QStringLiteral("killed"));
+    QVERIFY(runTool({QStringLiteral("demo"), dir}).exitCode == 0);
+    const auto on = [&](const QString& out) {
+        QStringList arguments = command;
+        arguments.replaceInStrings(QStringLiteral("%DIR%"), dir);
+        arguments.replaceInStrings(QStringLiteral("%OUT%"), out);
+        return arguments;
+    };
+    const int writes = writesOf(on(folder(QStringLiteral("killed-measure"))));
+    QVERIFY(writes > 2);
+    // Killed just before its last write but one: its last file is half written.
+    const QString out = folder(QStringLiteral("killed-out"));
+    const Result killed = runCrashing(on(out), writes - 2);
+    QCOMPARE(killed.exitCode, faultvfs::kCrashed);
+    const auto temporaries = [&out] {
+        return QDir(out).entryList({QStringLiteral(".*.sonorelo-*")}, QDir::Files | QDir::Hidden,
+                                   QDir::Name);
+    };
+    const QStringList left = temporaries();
+    QVERIFY2(!left.isEmpty(), "the kill left no temporary file");
+    QVERIFY(!QFileInfo::exists(out + QLatin1Char('/') + target));
+    QVERIFY2(std::any_of(
+                 left.begin(), left.end(),
+                 [&](const QString& name) { return name.startsWith(QLatin1Char('.') + target); }),
+             qPrintable(left.join(QLatin1Char(' '))));
+    const auto setAge = [&out](const QString& name, int seconds) {
+        const QByteArray path = QFile::encodeName(out + QLatin1Char('/') + name);
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= seconds;
+        times[1] = times[0];
+        return ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0;
+    };
+    // As a kill two minutes ago leaves them.
+    constexpr int kOld = 120;
+    for (const QString& name : left) QVERIFY(setAge(name, kOld));
+    // Besides them: another program's hidden file of the same shape, a fresh one of the
+    // program's own name, and an old one a run alive holds.
+    const QString foreign = QStringLiteral(".planilha.ods.Ab12Cd");
+    const QString fresh = QLatin1Char('.') + target + QStringLiteral(".sonorelo-Fresh1");
+    const QString held = QStringLiteral(".CD.csv.sonorelo-Vivo12");
+    for (const QString& name : {foreign, fresh, held}) {
+        QVERIFY(writeFile(out + QLatin1Char('/') + name, "parte"));
+        if (name != fresh) QVERIFY(setAge(name, kOld));
+    }
+    const files::FileHold alive = files::FileHold::take(
+        QFile::encodeName(out + QLatin1Char('/') + held), files::FileHold::Kind::Exclusive, 0);
+    QVERIFY(alive.held());
+
+    const Result again = runTool(on(out));
+    QVERIFY2(again.exitCode == 0, qPrintable(report(again)));
+    QVERIFY(QFileInfo::exists(out + QLatin1Char('/') + target));
+    QCOMPARE(temporaries(), QStringList({held, fresh}));
+    QVERIFY(QFileInfo::exists(out + QLatin1Char('/') + foreign));
 }
 
 QTEST_GUILESS_MAIN(CrashStates)
