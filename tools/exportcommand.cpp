@@ -60,8 +60,8 @@ int exportCommand(const QByteArray& folder, const QByteArray& outArgument) {
                  refusal);
         return kProblems;
     }
-    // What a killed export or print left here goes first (only files of the program's own
-    // temporary names, held by no run alive).
+    // What a killed export or print left here goes first: files of the program's own temporary
+    // names that no run holds and nothing changed for a minute.
     QByteArrayList targets;
     for (const TableFile& file : collection) targets << csvName(*file.table).toUtf8();
     files::AtomicFile::removeAbandoned(out, targets);
