@@ -43,8 +43,8 @@ class CollectionImport {
     };
     // Imports the chosen CDs, in order. A CD already there receives the proposed songs it does
     // not have (compared by name, letters A to Z in either case taken as equal, a name proposed
-    // twice counting twice), after its own, which stay as they are. Raises a TableError when a write or a commit fails,
-    // after taking back what this import had written.
+    // twice counting twice), after its own, which stay as they are. Raises a TableError when a
+    // write or a commit fails, after taking back what this import had written.
     Outcome run(const std::vector<CdProposal>& cds);
 
   private:

@@ -151,8 +151,7 @@ QByteArray stemOf(const QByteArray& file) {
 // A music file beside a sheet under the sheet's own name ("disco.flac" for "disco.cue"): the
 // sheet's audio, when the sheet could not be read to say so.
 bool besideUnderItsName(const audio::CueSheet& sheet, const audio::TrackTags& track) {
-    return folderOf(track.file) == folderOf(sheet.file) &&
-           stemOf(track.file) == stemOf(sheet.file);
+    return folderOf(track.file) == folderOf(sheet.file) && stemOf(track.file) == stemOf(sheet.file);
 }
 
 }  // namespace
@@ -269,14 +268,13 @@ Proposal proposeFromFolder(const audio::FolderContents& contents) {
         const QString folder = audio::pathText(folderBytes);
         const QString album = fieldText(track.album, 0);
         const QString albumArtist = fieldText(track.albumArtist, 0);
-        const QString key = albumArtist.isEmpty()
-                                ? QStringLiteral("P\x1f") + QString::fromLatin1(folderBytes) +
-                                      QChar(0x1f) + foldAZ(album)
-                                : QStringLiteral("A\x1f") + foldAZ(albumArtist) + QChar(0x1f) +
-                                      foldAZ(album) +
-                                      (album.isEmpty()
-                                           ? QChar(0x1f) + QString::fromLatin1(folderBytes)
-                                           : QString());
+        const QString key =
+            albumArtist.isEmpty()
+                ? QStringLiteral("P\x1f") + QString::fromLatin1(folderBytes) + QChar(0x1f) +
+                      foldAZ(album)
+                : QStringLiteral("A\x1f") + foldAZ(albumArtist) + QChar(0x1f) + foldAZ(album) +
+                      (album.isEmpty() ? QChar(0x1f) + QString::fromLatin1(folderBytes)
+                                       : QString());
         auto found = folderAlbumOf.find(key);
         if (found == folderAlbumOf.end()) {
             found = folderAlbumOf.insert(key, folderAlbums.size());

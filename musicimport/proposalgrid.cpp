@@ -140,11 +140,12 @@ void fill(QTableWidget& grid, const std::vector<musicimport::CdProposal>& cds) {
         grid.setItem(row, Musicas, cell(QString::number(cd.songs.size()), false));
         auto* said = cell(situation(cd), false);
         QString tip = situation(cd) + QStringLiteral("\n") + cd.origin;
-        if (!cd.lacking.isEmpty())
+        if (cd.existing == musicimport::CdProposal::Existing::LacksSongs)
             tip += QStringLiteral("\nRecebe, depois das que tem: ") +
                    cd.lacking.join(QStringLiteral(", "));
         if (!cd.unreadable.isEmpty())
-            tip += QStringLiteral("\nMarcado, é importado sem os arquivos que não puderam ser lidos.");
+            tip +=
+                QStringLiteral("\nMarcado, é importado sem os arquivos que não puderam ser lidos.");
         said->setToolTip(tip);
         grid.setItem(row, Situacao, said);
     }
@@ -215,7 +216,8 @@ bool importChosen(QTableWidget& grid, std::vector<musicimport::CdProposal>& cds)
                     .arg(outcome.artists == 1 ? "" : "s");
     told += QLatin1Char('.');
     if (outcome.completed == 1)
-        told += QStringLiteral(" 1 CD que já estava na coleção recebeu as músicas que lhe faltavam.");
+        told +=
+            QStringLiteral(" 1 CD que já estava na coleção recebeu as músicas que lhe faltavam.");
     else if (outcome.completed > 1)
         told += QStringLiteral(
                     " %1 CDs que já estavam na coleção receberam as músicas que lhes faltavam.")

@@ -8,7 +8,6 @@
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
-
 #include <unistd.h>
 
 #include <QFile>

@@ -55,7 +55,8 @@ class Walk {
         const std::unique_ptr<DIR, DirClose> dir(::opendir(path.constData()));
         if (!dir) {
             if (path == top_) return false;
-            contents_.skipped << QStringLiteral("A pasta %1 não pôde ser lida.").arg(pathText(path));
+            contents_.skipped
+                << QStringLiteral("A pasta %1 não pôde ser lida.").arg(pathText(path));
             return true;
         }
         QByteArrayList entries;
@@ -90,8 +91,9 @@ class Walk {
             const QByteArray target = resolved(path);
             if (target.isEmpty() || !target.startsWith(root_ + '/')) {
                 if (wanted || (::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)))
-                    contents_.skipped << QStringLiteral("%1 é um link para fora da pasta; não foi "
-                                                        "seguido.")
+                    contents_.skipped << QStringLiteral(
+                                             "%1 é um link para fora da pasta; não foi "
+                                             "seguido.")
                                              .arg(pathText(path));
                 return true;
             }
@@ -101,8 +103,8 @@ class Walk {
         if (!wanted) {
             ++contents_.otherFiles;
         } else if (!S_ISREG(info.st_mode)) {
-            contents_.skipped << QStringLiteral("%1 não é um arquivo comum; não foi lido.")
-                                     .arg(pathText(path));
+            contents_.skipped
+                << QStringLiteral("%1 não é um arquivo comum; não foi lido.").arg(pathText(path));
         } else {
             toRead << path;
         }

@@ -127,8 +127,8 @@ QString creditOf(const QJsonObject& owner) {
         const QJsonObject name = objectOf(part, "um nome de artista");
         QString shown = textOf(name, "name", "um nome de artista");
         if (shown.isEmpty()) {
-            shown = textOf(optionalObject(name, "artist", "um artista"), "name",
-                           "um nome de artista");
+            shown =
+                textOf(optionalObject(name, "artist", "um artista"), "name", "um nome de artista");
         }
         // A join phrase keeps its spaces (" & "); only its control characters go.
         const QJsonValue join = name.value(QLatin1String("joinphrase"));
@@ -182,8 +182,7 @@ int trackCountOf(const QJsonObject& medium) {
 // this way gives none.
 QJsonObject mediumOf(const QJsonArray& media, const QString& discId, int trackCount) {
     for (const QJsonValue& medium : media) {
-        if (holdsDisc(objectOf(medium, "um disco do lançamento"), discId))
-            return medium.toObject();
+        if (holdsDisc(objectOf(medium, "um disco do lançamento"), discId)) return medium.toObject();
     }
     QJsonObject sameLength;
     int matches = 0;
@@ -244,16 +243,17 @@ Answer readAnswer(const QByteArray& json, const QString& discId, int trackCount)
         if (!root.contains(QLatin1String(key)))
             throw WrongShape{QStringLiteral("não traz a lista de lançamentos")};
         const QJsonValue list = root.value(QLatin1String(key));
-        if (!list.isArray()) throw WrongShape{QStringLiteral("a lista de lançamentos não é uma lista")};
+        if (!list.isArray())
+            throw WrongShape{QStringLiteral("a lista de lançamentos não é uma lista")};
         for (const QJsonValue& item : list.toArray())
             answer.releases.push_back(
                 releaseOf(objectOf(item, "um lançamento"), discId, trackCount));
     } catch (const WrongShape& wrong) {
         answer.releases.clear();
-        answer.problem =
-            QStringLiteral("A resposta do MusicBrainz não tem a forma esperada (%1); nada foi "
-                           "proposto.")
-                .arg(wrong.what);
+        answer.problem = QStringLiteral(
+                             "A resposta do MusicBrainz não tem a forma esperada (%1); nada foi "
+                             "proposto.")
+                             .arg(wrong.what);
     }
     return answer;
 }
@@ -340,8 +340,9 @@ void MusicBrainzLookup::redirect(const QNetworkReply* reply) {
         return;
     }
     if (visited_.contains(target)) {
-        emit failed(QStringLiteral("O MusicBrainz redirecionou o pedido em círculo, de volta a "
-                                   "um endereço já pedido; tente de novo mais tarde."));
+        emit failed(
+            QStringLiteral("O MusicBrainz redirecionou o pedido em círculo, de volta a "
+                           "um endereço já pedido; tente de novo mais tarde."));
         return;
     }
     if (visited_.size() > kMostRedirects) {
@@ -352,8 +353,8 @@ void MusicBrainzLookup::redirect(const QNetworkReply* reply) {
     }
     // Never from a secure address to one that is not, nor to anything but the web.
     const QString scheme = target.scheme().toLower();
-    const bool secureBefore = reply->url().scheme().compare(QLatin1String("https"),
-                                                            Qt::CaseInsensitive) == 0;
+    const bool secureBefore =
+        reply->url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     if ((scheme != QLatin1String("https") && scheme != QLatin1String("http")) ||
         (secureBefore && scheme != QLatin1String("https"))) {
         emit failed(QStringLiteral("O MusicBrainz redirecionou o pedido para um endereço "

@@ -71,8 +71,8 @@ class MusicBrainzLookup : public QObject {
     QNetworkReply* reply_ = nullptr;
     QString discId_;
     QString toc_;
-    QUrl next_;           // the address the next request goes to
-    QList<QUrl> visited_; // those this lookup asked already, the first one included
+    QUrl next_;            // the address the next request goes to
+    QList<QUrl> visited_;  // those this lookup asked already, the first one included
 };
 
 // What a discid answer says: its releases, each with its tracks of the medium holding `discId`

@@ -78,8 +78,7 @@ class TestCueSheet : public QObject {
     }
     void wholeSheet() {
         QFETCH(QByteArray, bytes);
-        const audio::CueSheet sheet =
-            audio::parseCueSheet(bytes, QByteArray("/música/cd/a.cue"));
+        const audio::CueSheet sheet = audio::parseCueSheet(bytes, QByteArray("/música/cd/a.cue"));
         QCOMPARE(sheet.problem, QString());
         QCOMPARE(sheet.path, QStringLiteral("/música/cd/a.cue"));
         QCOMPARE(sheet.performer, QStringLiteral("Milton Nascimento & Lô Borges"));
@@ -125,8 +124,9 @@ class TestCueSheet : public QObject {
         QCOMPARE(sheet.performer, QStringLiteral("Os Mutantes"));
         QCOMPARE(sheet.title, QStringLiteral("A Divina Comédia ou Ando Meio Desligado"));
         QCOMPARE(sheet.genre, QStringLiteral("Rock"));
-        QCOMPARE(sheet.files, (QByteArrayList{"/m/01.flac",
-                                              "/m/discos/02 - Quem Tem Medo de Brincar de Amor.flac"}));
+        QCOMPARE(
+            sheet.files,
+            (QByteArrayList{"/m/01.flac", "/m/discos/02 - Quem Tem Medo de Brincar de Amor.flac"}));
         QCOMPARE(sheet.tracks.size(), std::size_t{2});
         QCOMPARE(sheet.tracks[0].number, 1);
         QCOMPARE(sheet.tracks[0].title, QStringLiteral("Ando Meio Desligado"));
@@ -140,12 +140,13 @@ class TestCueSheet : public QObject {
     void fileNamesAsBytes_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArrayList>("files");
-        const QByteArray utf8 = "FILE \"Canção.wav\" WAVE\nTRACK 01 AUDIO\n"
-                                "FILE \"..\\Outra\\.\\Ação.flac\" WAVE\nTRACK 02 AUDIO\n";
-        QTest::newRow("utf-8") << utf8
-                               << QByteArrayList{"/m/cd/Canção.wav", "/m/Outra/Ação.flac"};
-        QTest::newRow("latin-1")
-            << latin1(utf8) << QByteArrayList{"/m/cd/Can\xe7\xe3o.wav", "/m/Outra/A\xe7\xe3o.flac"};
+        const QByteArray utf8 =
+            "FILE \"Canção.wav\" WAVE\nTRACK 01 AUDIO\n"
+            "FILE \"..\\Outra\\.\\Ação.flac\" WAVE\nTRACK 02 AUDIO\n";
+        QTest::newRow("utf-8") << utf8 << QByteArrayList{"/m/cd/Canção.wav", "/m/Outra/Ação.flac"};
+        QTest::newRow("latin-1") << latin1(utf8)
+                                 << QByteArrayList{"/m/cd/Can\xe7\xe3o.wav",
+                                                   "/m/Outra/A\xe7\xe3o.flac"};
         QTest::newRow("utf-16") << utf16(utf8, QStringConverter::Utf16LE)
                                 << QByteArrayList{"/m/cd/Canção.wav", "/m/Outra/Ação.flac"};
     }
@@ -173,12 +174,14 @@ class TestCueSheet : public QObject {
             << utf16(tracks(2), QStringConverter::Utf16LE).mid(2) << none;
         QTest::newRow("100 tracks")
             << tracks(100)
-            << QStringLiteral("O arquivo cue Álbum.cue tem mais de 99 faixas, mais do que um CD "
-                              "pode ter; nada dele foi importado.");
+            << QStringLiteral(
+                   "O arquivo cue Álbum.cue tem mais de 99 faixas, mais do que um CD "
+                   "pode ter; nada dele foi importado.");
         QTest::newRow("100,000 tracks, cr alone")
             << tracks(100000).replace('\n', '\r')
-            << QStringLiteral("O arquivo cue Álbum.cue tem mais de 99 faixas, mais do que um CD "
-                              "pode ter; nada dele foi importado.");
+            << QStringLiteral(
+                   "O arquivo cue Álbum.cue tem mais de 99 faixas, mais do que um CD "
+                   "pode ter; nada dele foi importado.");
     }
     void refused() {
         QFETCH(QByteArray, bytes);
@@ -209,8 +212,9 @@ class TestCueSheet : public QObject {
         QCOMPARE(sheet.problem, QString());
         QCOMPARE(sheet.path, path);
         QCOMPARE(sheet.tracks.size(), std::size_t{3});
-        QCOMPARE(sheet.files, QByteArrayList{QFile::encodeName(QDir(folder.path()).filePath(
-                                  QStringLiteral("Ópera/Clube da Esquina.wav")))});
+        QCOMPARE(sheet.files,
+                 QByteArrayList{QFile::encodeName(
+                     QDir(folder.path()).filePath(QStringLiteral("Ópera/Clube da Esquina.wav")))});
     }
 
     // What cannot be read as a sheet is refused at once: a pipe is not waited on, a disc image

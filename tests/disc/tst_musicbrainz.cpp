@@ -183,11 +183,11 @@ void MusicBrainz::answersOfTheService_data() {
         << 429 << QByteArray(R"({"error": "Too Many Requests"})") << QStringList() << wait;
     QTest::newRow("an answer of the wrong shape")
         << 200
-        << QByteArray(
-               R"({"releases": [{"title": "Um", "media": []}, {"title": 7, "media": {}}]})")
+        << QByteArray(R"({"releases": [{"title": "Um", "media": []}, {"title": 7, "media": {}}]})")
         << QStringList()
-        << QStringLiteral("A resposta do MusicBrainz não tem a forma esperada (o título de um "
-                          "lançamento não é um texto); nada foi proposto.");
+        << QStringLiteral(
+               "A resposta do MusicBrainz não tem a forma esperada (o título de um "
+               "lançamento não é um texto); nada foi proposto.");
     // Control characters go (a line break and a tab become a space), and so do the marks that
     // turn the text around; an endless title is cut.
     QTest::newRow("control characters and a megabyte title")
@@ -322,12 +322,12 @@ void MusicBrainz::lookupsAreASecondApart() {
 // Each redirect is a request of its own, a second after the one before; at most five are
 // followed, and one back to an address already asked is a loop, said as such.
 void MusicBrainz::redirects_data() {
-    QTest::addColumn<int>("redirects");      // how many the server gives before answering
+    QTest::addColumn<int>("redirects");  // how many the server gives before answering
     QTest::addColumn<QByteArray>("location");
-    QTest::addColumn<int>("requests");       // how many the lookup makes
-    QTest::addColumn<QString>("sentence");   // empty: the answer was found
-    QTest::newRow("two, then the answer") << 2 << QByteArray("/ws/2/discid/novo{n}") << 3
-                                          << QString();
+    QTest::addColumn<int>("requests");      // how many the lookup makes
+    QTest::addColumn<QString>("sentence");  // empty: the answer was found
+    QTest::newRow("two, then the answer")
+        << 2 << QByteArray("/ws/2/discid/novo{n}") << 3 << QString();
     QTest::newRow("a relative address") << 1 << QByteArray("outro") << 2 << QString();
     QTest::newRow("five, then the answer")
         << 5 << QByteArray("http://127.0.0.1:{port}/salto{n}") << 6 << QString();
@@ -337,12 +337,14 @@ void MusicBrainz::redirects_data() {
                                    "um endereço já pedido; tente de novo mais tarde.");
     QTest::newRow("more than five")
         << 1000 << QByteArray("/salto{n}") << 6
-        << QStringLiteral("O MusicBrainz redirecionou o pedido mais de 5 vezes; tente de novo "
-                          "mais tarde.");
+        << QStringLiteral(
+               "O MusicBrainz redirecionou o pedido mais de 5 vezes; tente de novo "
+               "mais tarde.");
     QTest::newRow("to another kind of address")
         << 1 << QByteArray("ftp://127.0.0.1/x") << 1
-        << QStringLiteral("O MusicBrainz redirecionou o pedido para um endereço inseguro "
-                          "(ftp://127.0.0.1/x), que não foi seguido.");
+        << QStringLiteral(
+               "O MusicBrainz redirecionou o pedido para um endereço inseguro "
+               "(ftp://127.0.0.1/x), que não foi seguido.");
 }
 
 void MusicBrainz::redirects() {
@@ -354,10 +356,10 @@ void MusicBrainz::redirects() {
     service_.status = 200;
     service_.body = R"({"releases": [{"title": "Fim", "media": [{"tracks": [{"title": "Um"}]}]}]})";
     service_.redirectsLeft = redirects;
-    service_.location = location.replace(
-        "{port}", QUrl(service_.address()).port() == -1
-                      ? QByteArray()
-                      : QByteArray::number(QUrl(service_.address()).port()));
+    service_.location =
+        location.replace("{port}", QUrl(service_.address()).port() == -1
+                                       ? QByteArray()
+                                       : QByteArray::number(QUrl(service_.address()).port()));
     const std::size_t before = service_.requests.size();
     MusicBrainzLookup lookup;
     Outcome outcome;
@@ -452,8 +454,8 @@ void MusicBrainz::answersOfTheWrongShape_data() {
     QTest::newRow("bad JSON") << QByteArray(R"({"releases": [{"title": )") << QString();
     QTest::newRow("not an object") << QByteArray("[1, 2]") << QString();
     QTest::newRow("nothing") << QByteArray() << QString();
-    QTest::newRow("no list of releases") << QByteArray(R"({"id": "x"})")
-                                         << "não traz a lista de lançamentos";
+    QTest::newRow("no list of releases")
+        << QByteArray(R"({"id": "x"})") << "não traz a lista de lançamentos";
     QTest::newRow("releases not a list") << QByteArray(R"({"releases": {"title": "A"}})")
                                          << "a lista de lançamentos não é uma lista";
     QTest::newRow("a release that is a number")

@@ -341,15 +341,15 @@ void MusicImport::unreadableFilesMakeCdsIncomplete_data() {
                         .arg(path.mid(path.lastIndexOf('/') + 1));
         return t;
     };
-    const auto sheet = [](const QString& path, const QByteArrayList& files, const QString& problem) {
+    const auto sheet = [](const QString& path, const QByteArrayList& files,
+                          const QString& problem) {
         audio::CueSheet s;
         s.path = path;
         s.file = path.toUtf8();
         s.performer = "Novos Baianos";
         s.title = "Acabou Chorare";
         s.files = files;
-        if (problem.isEmpty())
-            s.tracks = {{1, "Brasil Pandeiro", {}}, {2, "Preta Pretinha", {}}};
+        if (problem.isEmpty()) s.tracks = {{1, "Brasil Pandeiro", {}}, {2, "Preta Pretinha", {}}};
         s.problem = problem;
         return s;
     };
@@ -396,13 +396,12 @@ void MusicImport::unreadableFilesMakeCdsIncomplete_data() {
         << refusedSheet << QStringList{"x|Novos Baianos|Acabou Chorare|Solta|"}
         << QStringList{noTrack};
 
-    const QString unopened = QStringLiteral(
-        "O arquivo cue disco.cue não pôde ser aberto; nada dele foi importado.");
+    const QString unopened =
+        QStringLiteral("O arquivo cue disco.cue não pôde ser aberto; nada dele foi importado.");
     audio::FolderContents unreadSheet;
     unreadSheet.sheets = {sheet("/m/Img/disco.cue", {}, unopened)};
-    unreadSheet.tracks = {
-        tags("/m/Img/disco.flac", "Novos Baianos", "Acabou Chorare", "Imagem", 0),
-        tags("/m/Img/solta.flac", "Novos Baianos", "Acabou Chorare", "Solta", 1)};
+    unreadSheet.tracks = {tags("/m/Img/disco.flac", "Novos Baianos", "Acabou Chorare", "Imagem", 0),
+                          tags("/m/Img/solta.flac", "Novos Baianos", "Acabou Chorare", "Solta", 1)};
     QTest::newRow("a sheet not read: the audio under its name is no song")
         << unreadSheet << QStringList{"x|Novos Baianos|Acabou Chorare|Solta|"}
         << QStringList{unopened};
@@ -444,9 +443,9 @@ void MusicImport::completesACdThatLacksSongs() {
     QCOMPARE(outcome.completed, 1);
     QVERIFY(outcome.skipped.isEmpty());
     const Snapshot after = snapshot(shelf.module);
-    QCOMPARE(after.songs, (QStringList{"Gal Costa|Fa-Tal|Vapor Barato", "Gal Costa|Fa-Tal|Pérola Negra",
-                                       "Gal Costa|Fa-Tal|Fruta Gogoia",
-                                       "Gal Costa|Fa-Tal|PÉROLA NEGRA"}));
+    QCOMPARE(after.songs,
+             (QStringList{"Gal Costa|Fa-Tal|Vapor Barato", "Gal Costa|Fa-Tal|Pérola Negra",
+                          "Gal Costa|Fa-Tal|Fruta Gogoia", "Gal Costa|Fa-Tal|PÉROLA NEGRA"}));
     QCOMPARE(after.cds, QStringList{"Fa-Tal||Gal Costa||N|1"});
     // Run again, it has them all.
     import.markExisting(cds);

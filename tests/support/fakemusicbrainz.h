@@ -74,8 +74,7 @@ class FakeService : public QObject {
                 --redirectsLeft;
                 answered = redirectStatus;
                 headers = "Location: " +
-                          QByteArray(location).replace("{n}",
-                                                       QByteArray::number(requests.size())) +
+                          QByteArray(location).replace("{n}", QByteArray::number(requests.size())) +
                           "\r\n";
             }
             socket->write("HTTP/1.1 " + QByteArray::number(answered) + " Resposta\r\n" + headers +
