@@ -76,7 +76,7 @@ std::optional<CollectionImport::StoredCd> CollectionImport::storedCd(const QStri
         const QString t = cd_->FieldByName(cd::Titulo).AsString();
         if (tables::compareText(a, artist) != 0 || tables::compareText(t, title) != 0) break;
         if (equalFoldedAZ(a, artist) && equalFoldedAZ(t, title)) {
-            found = StoredCd{a, t, false};
+            found = StoredCd{a, t, {}};
             break;
         }
         cd_->Next();
@@ -89,14 +89,27 @@ std::optional<CollectionImport::StoredCd> CollectionImport::storedCd(const QStri
             if (tables::compareText(a, found->artist) != 0 ||
                 tables::compareText(t, found->title) != 0)
                 break;
-            if (equalFoldedAZ(a, found->artist) && equalFoldedAZ(t, found->title)) {
-                found->hasSongs = true;
-                break;
-            }
+            if (equalFoldedAZ(a, found->artist) && equalFoldedAZ(t, found->title))
+                found->songs << musica_->FieldByName(musica::Musica).AsString();
             musica_->Next();
         }
     }
     return found;
+}
+
+QStringList CollectionImport::lackingSongs(const StoredCd& stored, const QStringList& proposed) {
+    QHash<QString, int> have;
+    for (const QString& song : stored.songs) ++have[foldAZ(song)];
+    QStringList lacking;
+    for (const QString& song : proposed) {
+        int& left = have[foldAZ(fieldText(song, kNameWidth))];
+        if (left > 0) {
+            --left;
+        } else {
+            lacking << song;
+        }
+    }
+    return lacking;
 }
 
 std::optional<QString> CollectionImport::storedArtist(const QString& artist) {
@@ -112,22 +125,28 @@ std::optional<QString> CollectionImport::storedArtist(const QString& artist) {
 }
 
 void CollectionImport::markExisting(std::vector<CdProposal>& cds) {
+    using E = CdProposal::Existing;
     QHash<QString, bool> earlier;
     for (CdProposal& cd : cds) {
         const QString k = key(cd.artist, cd.title);
+        cd.lacking.clear();
         if (earlier.contains(k)) {
-            cd.existing = CdProposal::Existing::EarlierInList;
+            cd.existing = E::EarlierInList;
         } else if (const auto stored = storedCd(cd.artist, cd.title)) {
-            cd.existing = stored->hasSongs ? CdProposal::Existing::WithSongs
-                                           : CdProposal::Existing::WithoutSongs;
+            cd.lacking = lackingSongs(*stored, cd.songs);
+            if (stored->songs.isEmpty()) {
+                cd.existing = E::WithoutSongs;
+            } else if (cd.lacking.isEmpty()) {
+                cd.existing = E::WithSongs;
+            } else {
+                cd.existing = E::LacksSongs;
+            }
         } else {
-            cd.existing = CdProposal::Existing::No;
+            cd.existing = E::No;
         }
         earlier.insert(k, true);
         // A CD that is there with its songs is not proposed for import.
-        if (cd.existing == CdProposal::Existing::WithSongs ||
-            cd.existing == CdProposal::Existing::EarlierInList)
-            cd.chosen = false;
+        if (cd.existing == E::WithSongs || cd.existing == E::EarlierInList) cd.chosen = false;
     }
 }
 
@@ -207,13 +226,17 @@ CollectionImport::Outcome CollectionImport::run(const std::vector<CdProposal>& c
         }
         cdsTaken.insert(k, true);
         if (const auto stored = storedCd(cd.artist, cd.title)) {
-            if (stored->hasSongs) {
+            const QStringList lacking = lackingSongs(*stored, cd.songs);
+            if (lacking.isEmpty()) {
                 outcome.skipped << QStringLiteral(
                                        "%1 já está na coleção com suas músicas; "
                                        "nada foi acrescentado a ele.")
                                        .arg(named(cd));
             } else {
-                addSongs(stored->artist, stored->title, cd.songs);
+                // The songs it lacks go after its own: the song file keeps a CD's songs in the
+                // order they were stored, and the stored ones are not touched.
+                if (!stored->songs.isEmpty()) ++outcome.completed;
+                addSongs(stored->artist, stored->title, lacking);
             }
             continue;
         }

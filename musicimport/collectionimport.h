@@ -26,7 +26,8 @@ class CollectionImport {
     CollectionImport(const CollectionImport&) = delete;
     CollectionImport& operator=(const CollectionImport&) = delete;
 
-    // Sets each CD's `existing`: against the collection, and against the CDs before it.
+    // Sets each CD's `existing` (and `lacking`): against the collection, and against the CDs
+    // before it. A CD there with all its songs, or earlier in the list, is no longer chosen.
     void markExisting(std::vector<CdProposal>& cds);
 
     // Why a chosen CD cannot be imported as it stands (no artist, no title, a date that is no
@@ -37,20 +38,24 @@ class CollectionImport {
         int artists = 0;
         int cds = 0;
         int songs = 0;
+        int completed = 0;    // CDs already there that received the songs they lacked
         QStringList skipped;  // one sentence per CD not imported, and why
     };
-    // Imports the chosen CDs, in order. Raises a TableError when a write or a commit fails,
-    // after taking back what this import had written.
+    // Imports the chosen CDs, in order. A CD already there receives the proposed songs it does
+    // not have (compared by name, letters A to Z in either case taken as equal, a name proposed
+    // twice counting twice), after its own, which stay as they are. Raises a TableError when a
+    // write or a commit fails, after taking back what this import had written.
     Outcome run(const std::vector<CdProposal>& cds);
 
   private:
     struct StoredCd {
         QString artist;  // as the collection spells them
         QString title;
-        bool hasSongs = false;
+        QStringList songs;  // in the file's order
     };
     std::optional<StoredCd> storedCd(const QString& artist, const QString& title);
     std::optional<QString> storedArtist(const QString& artist);
+    static QStringList lackingSongs(const StoredCd& stored, const QStringList& proposed);
     QString nextFreeNumber(std::set<int>& used, int& highest);
 
     std::unique_ptr<tables::Table> artista_;

@@ -17,6 +17,15 @@ namespace {
 // smoothly, rarely enough that thousands of small files do not flood the event loop.
 constexpr qint64 kProgressEveryMs = 50;
 
+std::atomic<int> threadsAlive{0};
+
+// Counts the thread until its object is gone, which its end brings about.
+void countThread(QThread* thread) {
+    ++threadsAlive;
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QObject::connect(thread, &QObject::destroyed, [] { --threadsAlive; });
+}
+
 QString filesRead(const audio::FolderContents& contents) {
     const qsizetype files = qsizetype(contents.tracks.size()) + qsizetype(contents.sheets.size());
     return QStringLiteral("%1 arquivo%2 de música").arg(files).arg(files == 1 ? "" : "s");
@@ -43,12 +52,12 @@ TImportarMusicasForm::TImportarMusicasForm(QWidget* parent)
     ui->Importar->setEnabled(false);
 }
 
-TImportarMusicasForm::~TImportarMusicasForm() { stopReading(); }
+TImportarMusicasForm::~TImportarMusicasForm() { leaveReading(); }
 
 void TImportarMusicasForm::FormShow() { ui->pasta->setFocus(); }
 
 void TImportarMusicasForm::FormClose() {
-    stopReading();
+    leaveReading();
     enableCommand();
 }
 
@@ -76,16 +85,21 @@ void TImportarMusicasForm::readFolder(const QString& folder) {
     proposalgrid::fill(*ui->propostas, cds_);
     ui->musicas->clear();
     ui->Importar->setEnabled(false);
+    // The last reading's tip named files of another folder.
+    ui->situacao->setToolTip(QString());
     ui->progresso->setRange(0, 0);
     ui->progresso->setValue(0);
     showReading(true);
 
     // The tags are read on a worker thread, so that the window answers and can be cancelled
-    // while thousands of files are read; what it found comes back through the event loop.
+    // while thousands of files are read. What it finds comes back through the event loop by way
+    // of the thread's own object, which lives on this thread until the worker has ended: the
+    // window may be gone by then, and it is asked for only here.
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     QPointer<TImportarMusicasForm> self(this);
     auto cancel = cancel_;
-    worker_ = QThread::create([self, cancel, folder, hook = readHook_] {
+    QThread* worker = QThread::create([self, cancel, folder, hook = readHook_] {
+        QThread* const own = QThread::currentThread();
         QElapsedTimer sinceTold;
         sinceTold.start();
         auto progress = [&](int done, int total) {
@@ -93,13 +107,22 @@ void TImportarMusicasForm::readFolder(const QString& folder) {
             if (done < total && sinceTold.elapsed() < kProgressEveryMs) return;
             sinceTold.restart();
             QMetaObject::invokeMethod(
-                self, [self, done, total] { self->progressed(done, total); }, Qt::QueuedConnection);
+                own,
+                [self, own, done, total] {
+                    if (self && self->worker_ == own) self->progressed(done, total);
+                },
+                Qt::QueuedConnection);
         };
         audio::FolderContents contents = audio::scanFolder(folder, progress, *cancel);
         QMetaObject::invokeMethod(
-            self, [self, contents = std::move(contents)] { self->finished(contents); },
+            own,
+            [self, own, contents = std::move(contents)] {
+                if (self && self->worker_ == own) self->finished(contents);
+            },
             Qt::QueuedConnection);
     });
+    countThread(worker);
+    worker_ = worker;
     worker_->start();
 }
 
@@ -110,11 +133,7 @@ void TImportarMusicasForm::progressed(int done, int total) {
 }
 
 void TImportarMusicasForm::finished(const audio::FolderContents& contents) {
-    if (worker_) {
-        worker_->wait();
-        delete worker_;
-        worker_ = nullptr;
-    }
+    worker_ = nullptr;
     showReading(false);
     if (!contents.problem.isEmpty()) {
         ui->situacao->setText(contents.problem);
@@ -136,14 +155,21 @@ void TImportarMusicasForm::finished(const audio::FolderContents& contents) {
                            .arg(cds_.size())
                            .arg(cds_.size() == 1 ? "" : "s")
                            .arg(filesRead(contents));
-        if (!proposal.problems.isEmpty())
-            said += (proposal.problems.size() == 1
-                         ? QStringLiteral("; 1 não pôde ser lido (veja a dica)")
-                         : QStringLiteral("; %1 não puderam ser lidos (veja a dica)")
-                               .arg(proposal.problems.size()));
+        const qsizetype unread = proposal.problems.size();
+        const qsizetype skipped = proposal.skipped.size();
+        if (unread > 0)
+            said += unread == 1 ? QStringLiteral("; 1 não pôde ser lido")
+                                : QStringLiteral("; %1 não puderam ser lidos").arg(unread);
+        if (skipped > 0)
+            said += skipped == 1
+                        ? QStringLiteral("; 1 pasta ou arquivo ficou de fora")
+                        : QStringLiteral("; %1 pastas ou arquivos ficaram de fora").arg(skipped);
+        if (unread + skipped > 0) said += QStringLiteral(" (veja a dica)");
         said += QLatin1Char('.');
         ui->situacao->setText(said);
-        ui->situacao->setToolTip(proposal.problems.mid(0, 40).join(QLatin1Char('\n')));
+        // The tip names them, up to a screenful.
+        ui->situacao->setToolTip(
+            (proposal.problems + proposal.skipped).mid(0, 40).join(QLatin1Char('\n')));
         ui->Importar->setEnabled(!cds_.empty());
         if (!cds_.empty()) ui->propostas->setFocus();
     });
@@ -169,12 +195,14 @@ void TImportarMusicasForm::showReading(bool on) {
     if (on) ui->Cancelar->setFocus();
 }
 
-// Cancels a reading under way and waits for the worker, which stops before its next file.
-void TImportarMusicasForm::stopReading() {
-    if (!worker_) return;
+// Cancels a reading under way and leaves its worker to end on its own: a file that takes long to
+// read (a drive that sleeps, a network folder that hangs) does not hold the window. What the
+// worker finds is not wanted any more.
+void TImportarMusicasForm::leaveReading() {
     if (cancel_) cancel_->store(true);
-    worker_->wait();
-    delete worker_;
+    if (!worker_) return;
     worker_ = nullptr;
     showReading(false);
 }
+
+int TImportarMusicasForm::threadsRunning() { return threadsAlive.load(); }

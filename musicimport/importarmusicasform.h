@@ -28,6 +28,9 @@ class TImportarMusicasForm : public common::ChildForm {
     // Reads the folder as "Ler" does; the chooser and tests call it.
     void readFolder(const QString& folder);
     bool reading() const { return worker_ != nullptr; }
+    // The readings of every such window whose thread has not ended yet, those a closed window
+    // left behind included: a test waits for them.
+    static int threadsRunning();
     // Called on the worker thread after each file read, with how many were read: a test stops
     // the reading at a chosen file with it.
     void setReadHook(std::function<void(int done)> hook) { readHook_ = std::move(hook); }
@@ -45,7 +48,7 @@ class TImportarMusicasForm : public common::ChildForm {
     void progressed(int done, int total);
     void finished(const audio::FolderContents& contents);
     void showReading(bool on);
-    void stopReading();
+    void leaveReading();
 
     std::unique_ptr<Ui::TImportarMusicasForm> ui;
     std::vector<musicimport::CdProposal> cds_;

@@ -1,6 +1,7 @@
 #include "lercdform.h"
 
 #include <QPointer>
+#include <atomic>
 
 #include "common/dialogs.h"
 #include "common/errorreport.h"
@@ -10,15 +11,21 @@
 
 namespace {
 
+std::atomic<int> threadsAlive{0};
+
+// A release as the list shows it, each of its texts cut to the width of the field it would fill
+// (an answer may carry any length).
 QString releaseLine(const disc::Release& release) {
+    using musicimport::fieldText;
     QStringList about;
-    if (!release.date.isEmpty()) about << release.date;
-    if (!release.country.isEmpty()) about << release.country;
+    if (!release.date.isEmpty()) about << fieldText(release.date, 10);
+    if (!release.country.isEmpty()) about << fieldText(release.country, 2);
     about << QStringLiteral("%1 faixa%2")
                  .arg(release.tracks.size())
                  .arg(release.tracks.size() == 1 ? "" : "s");
     return QStringLiteral("%1 - %2 (%3)")
-        .arg(release.artist, release.title, about.join(QStringLiteral(", ")));
+        .arg(fieldText(release.artist, musicimport::kNameWidth),
+             fieldText(release.title, musicimport::kNameWidth), about.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -49,14 +56,16 @@ TLerCDForm::TLerCDForm(QWidget* parent)
     ui->lancamentos->setEnabled(false);
 }
 
-TLerCDForm::~TLerCDForm() { stopReading(); }
+TLerCDForm::~TLerCDForm() = default;
 
 bool TLerCDForm::busy() const { return worker_ != nullptr || lookup_->busy(); }
 
 void TLerCDForm::FormShow() { ui->LerDisco->setFocus(); }
 
 void TLerCDForm::FormClose() {
-    stopReading();
+    // A reading under way is left to end on its own (a drive may not answer for a long time);
+    // what it reads is not wanted any more.
+    worker_ = nullptr;
     lookup_->abort();
     enableCommand();
 }
@@ -72,19 +81,32 @@ void TLerCDForm::LerDiscoClick() {
     ui->Importar->setEnabled(false);
     tell(QStringLiteral("Lendo o disco..."), false);
     setBusy(true);
+    // What the worker reads comes back through the event loop by way of the thread's own
+    // object, which lives on this thread until the worker has ended: the window may be gone by
+    // then, and it is asked for only here.
     QPointer<TLerCDForm> self(this);
     const QString device = disc::defaultDevice();
-    worker_ = QThread::create([self, device] {
+    QThread* worker = QThread::create([self, device] {
+        QThread* const own = QThread::currentThread();
         disc::DiscReading reading = disc::readDisc(device);
         QMetaObject::invokeMethod(
-            self, [self, reading = std::move(reading)] { self->discRead(reading); },
+            own,
+            [self, own, reading = std::move(reading)] {
+                if (self && self->worker_ == own) self->discRead(reading);
+            },
             Qt::QueuedConnection);
     });
+    ++threadsAlive;
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QObject::destroyed, [] { --threadsAlive; });
+    worker_ = worker;
     worker_->start();
 }
 
+int TLerCDForm::threadsRunning() { return threadsAlive.load(); }
+
 void TLerCDForm::discRead(const disc::DiscReading& reading) {
-    stopReading();
+    worker_ = nullptr;
     if (reading.problem != disc::DiscProblem::None) {
         setBusy(false);
         tell(reading.message, true);
@@ -159,11 +181,4 @@ void TLerCDForm::tell(const QString& sentence, bool box) {
 void TLerCDForm::setBusy(bool on) {
     ui->LerDisco->setEnabled(!on);
     if (!on) ui->LerDisco->setFocus();
-}
-
-void TLerCDForm::stopReading() {
-    if (!worker_) return;
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
 }

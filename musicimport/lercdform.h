@@ -27,6 +27,9 @@ class TLerCDForm : public common::ChildForm {
     ~TLerCDForm() override;
 
     bool busy() const;
+    // The disc readings of every such window whose thread has not ended yet, those a closed
+    // window left behind included: a test waits for them.
+    static int threadsRunning();
 
   protected:
     void FormShow() override;
@@ -43,7 +46,6 @@ class TLerCDForm : public common::ChildForm {
     void propose(const musicimport::CdProposal& cd);
     void tell(const QString& sentence, bool box);
     void setBusy(bool on);
-    void stopReading();
 
     std::unique_ptr<Ui::TLerCDForm> ui;
     disc::MusicBrainzLookup* lookup_;

@@ -1,14 +1,20 @@
 #include "proposal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "common/foldaz.h"
+#include "platform/audio/filenames.h"
 #include "platform/tables/collation.h"
 
 namespace musicimport {
@@ -76,7 +82,7 @@ QString commonArtist(const QStringList& artists) {
 struct Song {
     int disc;
     int track;
-    QString path;
+    QByteArray file;
     QString name;
     QString artist;
     QString genre;
@@ -96,7 +102,7 @@ void sortSongs(std::vector<Song>& songs) {
         // A file without a track number goes after those with one.
         const int ta = a.track > 0 ? a.track : 1 << 30, tb = b.track > 0 ? b.track : 1 << 30;
         if (ta != tb) return ta < tb;
-        return a.path < b.path;
+        return a.file < b.file;
     });
 }
 
@@ -121,9 +127,31 @@ CdProposal proposalOfAlbum(Album album) {
     return cd;
 }
 
-QString canonical(const QString& path) {
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
+// A file as one path whatever way it was named (through a link, "..", a relative path).
+QByteArray canonical(const QByteArray& file) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(file.constData(), nullptr),
+                                                           &std::free);
+    if (real) return QByteArray(real.get());
+    return QFile::encodeName(QFileInfo(QFile::decodeName(file)).absoluteFilePath());
+}
+
+QByteArray folderOf(const QByteArray& file) {
+    const qsizetype slash = file.lastIndexOf('/');
+    return slash < 0 ? QByteArrayLiteral(".") : file.left(std::max<qsizetype>(slash, 1));
+}
+
+// The name of a file without its extension, as bytes.
+QByteArray stemOf(const QByteArray& file) {
+    QByteArray name = file.mid(file.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot > 0) name.truncate(dot);
+    return name;
+}
+
+// A music file beside a sheet under the sheet's own name ("disco.flac" for "disco.cue"): the
+// sheet's audio, when the sheet could not be read to say so.
+bool besideUnderItsName(const audio::CueSheet& sheet, const audio::TrackTags& track) {
+    return folderOf(track.file) == folderOf(sheet.file) && stemOf(track.file) == stemOf(sheet.file);
 }
 
 }  // namespace
@@ -161,19 +189,24 @@ Proposal proposeFromFolder(const audio::FolderContents& contents) {
     Proposal proposal;
     std::vector<CdProposal> cds;
 
-    // Each cue sheet is a CD of its own; the files it names are its audio, not songs.
-    std::set<QString> named;
+    // Each cue sheet is a CD of its own; the files it names are its audio, not songs. A sheet
+    // that is refused holds back its audio as well: a disc image is no song.
+    std::map<QByteArray, size_t> cdOfFile;  // a file a sheet names → the sheet's CD
+    std::set<QByteArray> heldBack;
+    std::vector<const audio::CueSheet*> refusedSheets;
     for (const audio::CueSheet& sheet : contents.sheets) {
         if (!sheet.problem.isEmpty()) {
             proposal.problems << sheet.problem;
+            for (const QByteArray& file : sheet.files) heldBack.insert(canonical(file));
+            refusedSheets.push_back(&sheet);
             continue;
         }
-        for (const QString& file : sheet.files) named.insert(canonical(file));
+        for (const QByteArray& file : sheet.files) cdOfFile[canonical(file)] = cds.size();
         Album album;
         QStringList performers;
         for (const audio::CueTrack& track : sheet.tracks) {
             performers << fieldText(track.performer, 0);
-            album.songs.push_back({0, track.number, QString(),
+            album.songs.push_back({0, track.number, QByteArray(),
                                    track.title.trimmed().isEmpty()
                                        ? QStringLiteral("Faixa %1").arg(track.number)
                                        : track.title,
@@ -189,11 +222,27 @@ Proposal proposeFromFolder(const audio::FolderContents& contents) {
         album.folder = sheet.path;
         cds.push_back(proposalOfAlbum(std::move(album)));
     }
+    const auto sheetOf = [&](const audio::TrackTags& track) -> std::optional<size_t> {
+        if (cdOfFile.empty()) return std::nullopt;
+        // Resolved (a system call per file) only when some cue sheet names files.
+        const auto found = cdOfFile.find(canonical(track.file));
+        if (found == cdOfFile.end()) return std::nullopt;
+        return found->second;
+    };
+    const auto held = [&](const audio::TrackTags& track) {
+        if (!heldBack.empty() && heldBack.count(canonical(track.file))) return true;
+        for (const audio::CueSheet* sheet : refusedSheets)
+            if (sheet->files.isEmpty() && besideUnderItsName(*sheet, track)) return true;
+        return false;
+    };
+    // The files that could not be read, kept until the CDs of their folders are known.
+    std::vector<const audio::TrackTags*> unread;
 
     // The tagged files, first by folder and album, to tell a compilation without an album
     // artist (its tracks' artists differ) from an artist's album; then by artist and album
     // across folders, so that the two discs of an album in two folders make one CD.
     struct FolderAlbum {
+        QByteArray folderBytes;
         QString folder;
         QString albumArtist;
         QString album;
@@ -203,29 +252,38 @@ Proposal proposeFromFolder(const audio::FolderContents& contents) {
     std::vector<FolderAlbum> folderAlbums;
     QHash<QString, size_t> folderAlbumOf;
     for (const audio::TrackTags& track : contents.tracks) {
+        if (held(track)) continue;
+        const std::optional<size_t> sheetCd = sheetOf(track);
         if (!track.problem.isEmpty()) {
             proposal.problems << track.problem;
+            if (sheetCd) {
+                cds[*sheetCd].unreadable << audio::fileNameText(track.file);
+            } else {
+                unread.push_back(&track);
+            }
             continue;
         }
-        // Resolved (a system call per file) only when some cue sheet names files.
-        if (!named.empty() && named.count(canonical(track.path))) continue;
-        const QString folder = QFileInfo(track.path).absolutePath();
+        if (sheetCd) continue;
+        const QByteArray folderBytes = folderOf(track.file);
+        const QString folder = audio::pathText(folderBytes);
         const QString album = fieldText(track.album, 0);
         const QString albumArtist = fieldText(track.albumArtist, 0);
-        const QString key = albumArtist.isEmpty()
-                                ? QStringLiteral("P\x1f") + folder + QChar(0x1f) + foldAZ(album)
-                                : QStringLiteral("A\x1f") + foldAZ(albumArtist) + QChar(0x1f) +
-                                      foldAZ(album) +
-                                      (album.isEmpty() ? QChar(0x1f) + folder : QString());
+        const QString key =
+            albumArtist.isEmpty()
+                ? QStringLiteral("P\x1f") + QString::fromLatin1(folderBytes) + QChar(0x1f) +
+                      foldAZ(album)
+                : QStringLiteral("A\x1f") + foldAZ(albumArtist) + QChar(0x1f) + foldAZ(album) +
+                      (album.isEmpty() ? QChar(0x1f) + QString::fromLatin1(folderBytes)
+                                       : QString());
         auto found = folderAlbumOf.find(key);
         if (found == folderAlbumOf.end()) {
             found = folderAlbumOf.insert(key, folderAlbums.size());
-            folderAlbums.push_back({folder, albumArtist, album, {}, {}});
+            folderAlbums.push_back({folderBytes, folder, albumArtist, album, {}, {}});
         }
         FolderAlbum& group = folderAlbums[*found];
         const QString name = fieldText(track.title, 0);
         group.songs.push_back({track.disc, track.track > 0 ? track.track : numberOfFile(track.path),
-                               track.path, name.isEmpty() ? nameOfFile(track.path) : name,
+                               track.file, name.isEmpty() ? nameOfFile(track.path) : name,
                                fieldText(track.artist, 0), fieldText(track.genre, 0)});
         group.artists << fieldText(track.artist, 0);
     }
@@ -245,7 +303,8 @@ Proposal proposeFromFolder(const audio::FolderContents& contents) {
         if (title.isEmpty()) {
             title = QFileInfo(group.folder).fileName();
             notes << QStringLiteral("sem álbum nas etiquetas: título tirado da pasta");
-            key = QStringLiteral("P\x1f") + group.folder + QChar(0x1f) + foldAZ(artist);
+            key = QStringLiteral("P\x1f") + QString::fromLatin1(group.folderBytes) + QChar(0x1f) +
+                  foldAZ(artist);
         } else {
             key = QStringLiteral("A\x1f") + foldAZ(artist) + QChar(0x1f) + foldAZ(title);
         }
@@ -257,7 +316,22 @@ Proposal proposeFromFolder(const audio::FolderContents& contents) {
         Album& album = albums[*found];
         for (Song& song : group.songs) album.songs.push_back(std::move(song));
     }
-    for (Album& album : albums) cds.push_back(proposalOfAlbum(std::move(album)));
+    // A file that could not be read belongs, as far as anyone can tell, to the CDs of the files
+    // beside it: each of them is incomplete.
+    std::multimap<QByteArray, size_t> cdsOfFolder;
+    for (Album& album : albums) {
+        std::set<QByteArray> folders;
+        for (const Song& song : album.songs) folders.insert(folderOf(song.file));
+        for (const QByteArray& folder : folders) cdsOfFolder.emplace(folder, cds.size());
+        cds.push_back(proposalOfAlbum(std::move(album)));
+    }
+    for (const audio::TrackTags* track : unread) {
+        const auto [first, last] = cdsOfFolder.equal_range(folderOf(track->file));
+        for (auto it = first; it != last; ++it)
+            cds[it->second].unreadable << audio::fileNameText(track->file);
+    }
+    for (CdProposal& cd : cds) cd.chosen = cd.unreadable.isEmpty();
+    proposal.skipped = contents.skipped;
 
     std::stable_sort(cds.begin(), cds.end(), [](const CdProposal& a, const CdProposal& b) {
         if (const int c = tables::compareText(a.artist, b.artist); c != 0) return c < 0;
@@ -274,7 +348,7 @@ CdProposal proposeFromDisc(const disc::DiscContents& contents) {
         performers << fieldText(track.performer, 0);
         const QString title = fieldText(track.title, 0);
         album.songs.push_back(
-            {0, track.number, QString(),
+            {0, track.number, QByteArray(),
              title.isEmpty() ? QStringLiteral("Faixa %1").arg(track.number) : title,
              track.performer, contents.genre});
     }
@@ -289,7 +363,7 @@ CdProposal proposeFromRelease(const disc::Release& release, const disc::DiscCont
     Album album;
     for (qsizetype i = 0; i < release.tracks.size(); ++i)
         album.songs.push_back(
-            {0, int(i) + 1, QString(), release.tracks[i],
+            {0, int(i) + 1, QByteArray(), release.tracks[i],
              i < release.trackArtists.size() ? release.trackArtists[i] : QString(), release.genre});
     album.artist = fieldText(release.artist, 0);
     album.title = fieldText(release.title, 0);

@@ -21,16 +21,22 @@ struct CdProposal {
     QStringList songs;    // in track order
     QString origin;       // the folder, cue sheet or disc it came from, as the user knows it
     QStringList notes;    // what the user should know: a name cut, a title taken from a folder
+    // The files of this CD that could not be read, by name: the CD is incomplete, and is not
+    // chosen unless the user chooses it knowing so.
+    QStringList unreadable;
     // A CD of the same artist and title (letters A to Z in either case taken as equal) is
-    // already in the collection or earlier in the same proposal.
-    enum class Existing { No, WithoutSongs, WithSongs, EarlierInList };
+    // already in the collection (without songs, with all of these, or lacking some of them) or
+    // earlier in the same proposal.
+    enum class Existing { No, WithoutSongs, WithSongs, LacksSongs, EarlierInList };
     Existing existing = Existing::No;
+    QStringList lacking;  // LacksSongs: these songs, which the stored CD does not have
     bool chosen = true;
 };
 
 struct Proposal {
     std::vector<CdProposal> cds;
     QStringList problems;  // files that could not be read, one sentence each
+    QStringList skipped;   // folders and files not looked at, one sentence each
 };
 
 // The widths the collection gives these fields.
@@ -48,7 +54,9 @@ qsizetype characters(const QString& text);
 // artist, or the track artists of a folder's album when they differ: a compilation) and album;
 // a file without an album goes with the others of its folder, under the folder's name. Songs
 // follow disc number, then track number, then file name. A cue sheet gives its own CD; the music
-// files it names are not proposed again. The CDs follow artist, then title.
+// files it names are not proposed again, nor those of a sheet that is refused. A file that
+// cannot be read makes the CDs of its folder (or the sheet naming it) incomplete. The CDs follow
+// artist, then title.
 Proposal proposeFromFolder(const audio::FolderContents& contents);
 
 // The CD of a disc read in the drive, from its CD-Text.

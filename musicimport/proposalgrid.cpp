@@ -96,9 +96,21 @@ QString situation(const musicimport::CdProposal& cd) {
         case E::WithSongs:
             said = QStringLiteral("já está na coleção com músicas");
             break;
+        case E::LacksSongs:
+            said = cd.lacking.size() == 1
+                       ? QStringLiteral("já está na coleção sem 1 destas músicas: recebe-a")
+                       : QStringLiteral("já está na coleção sem %1 destas músicas: recebe-as")
+                             .arg(cd.lacking.size());
+            break;
         case E::EarlierInList:
             said = QStringLiteral("repetido na lista");
             break;
+    }
+    if (!cd.unreadable.isEmpty()) {
+        said += cd.unreadable.size() == 1
+                    ? QStringLiteral("; incompleto: %1 não pôde ser lido")
+                    : QStringLiteral("; incompleto: %1 não puderam ser lidos");
+        said = said.arg(cd.unreadable.join(QStringLiteral(", ")));
     }
     if (!cd.notes.isEmpty()) said += QStringLiteral("; ") + cd.notes.join(QStringLiteral("; "));
     return said;
@@ -127,7 +139,14 @@ void fill(QTableWidget& grid, const std::vector<musicimport::CdProposal>& cds) {
         grid.setItem(row, Aquisicao, cell(cd.acquisition, true));
         grid.setItem(row, Musicas, cell(QString::number(cd.songs.size()), false));
         auto* said = cell(situation(cd), false);
-        said->setToolTip(situation(cd) + QStringLiteral("\n") + cd.origin);
+        QString tip = situation(cd) + QStringLiteral("\n") + cd.origin;
+        if (cd.existing == musicimport::CdProposal::Existing::LacksSongs)
+            tip += QStringLiteral("\nRecebe, depois das que tem: ") +
+                   cd.lacking.join(QStringLiteral(", "));
+        if (!cd.unreadable.isEmpty())
+            tip +=
+                QStringLiteral("\nMarcado, é importado sem os arquivos que não puderam ser lidos.");
+        said->setToolTip(tip);
         grid.setItem(row, Situacao, said);
     }
     quiet.unblock();
@@ -196,6 +215,13 @@ bool importChosen(QTableWidget& grid, std::vector<musicimport::CdProposal>& cds)
                     .arg(outcome.artists)
                     .arg(outcome.artists == 1 ? "" : "s");
     told += QLatin1Char('.');
+    if (outcome.completed == 1)
+        told +=
+            QStringLiteral(" 1 CD que já estava na coleção recebeu as músicas que lhe faltavam.");
+    else if (outcome.completed > 1)
+        told += QStringLiteral(
+                    " %1 CDs que já estavam na coleção receberam as músicas que lhes faltavam.")
+                    .arg(outcome.completed);
     for (const QString& skipped : outcome.skipped) told += QLatin1Char('\n') + skipped;
     // What is now in the collection: what was imported reads as already there, unticked.
     import.markExisting(cds);

@@ -44,13 +44,15 @@ const char* const kUsageText =
     "                acrescenta às tabelas os registros desses arquivos CSV da pasta\n"
     "                ENTRADA; cada valor é verificado antes, e o primeiro problema\n"
     "                (com arquivo, linha e coluna) recusa a importação inteira\n"
-    "  import-music PASTA MÚSICAS [--dry-run]\n"
+    "  import-music PASTA MÚSICAS [--dry-run] [--parcial]\n"
     "                lê os arquivos de música (MP3, FLAC, Ogg Vorbis, Opus, M4A,\n"
     "                WAV) e as folhas .cue abaixo da pasta MÚSICAS, agrupa-os em CDs\n"
     "                por artista e álbum e acrescenta à coleção cada CD que ela ainda\n"
     "                não tem, com as suas músicas (a um CD que já está lá sem\n"
     "                músicas, só as músicas); mostra uma linha por CD e um resumo;\n"
-    "                com --dry-run, mostra o mesmo sem gravar nada\n"
+    "                com --dry-run, mostra o mesmo sem gravar nada; um CD com algum\n"
+    "                arquivo que não pôde ser lido é recusado, a menos que se dê\n"
+    "                --parcial, que o importa sem esse arquivo\n"
     "  print LISTAGEM PASTA ARQUIVO.pdf\n"
     "                grava a listagem (cd, retiradas ou musicas) da coleção da PASTA\n"
     "                num arquivo PDF: as páginas que a visualização do programa\n"
@@ -123,20 +125,25 @@ int runCommandLine(int argc, char** argv) {
     }
     const QString command = args[0];
     if (command == QLatin1String("import-music")) {
-        // The two folders as the bytes the file system knows; --dry-run anywhere after them.
+        // The two folders as the bytes the file system knows; the options anywhere after them.
         QByteArrayList folders;
         bool dryRun = false;
+        bool partial = false;
         for (int i = 2; i < argc; ++i) {
             if (QByteArray(argv[i]) == "--dry-run")
                 dryRun = true;
+            else if (QByteArray(argv[i]) == "--parcial")
+                partial = true;
             else
                 folders << QByteArray(argv[i]);
         }
         if (folders.size() != 2)
-            return usageError(QStringLiteral(
-                "import-music recebe a pasta da coleção e a pasta das músicas, e --dry-run"));
-        return reportingFailure(
-            [&] { return tablestool::importMusicCommand(folders[0], folders[1], dryRun); });
+            return usageError(
+                QStringLiteral("import-music recebe a pasta da coleção e a pasta das músicas, e "
+                               "--dry-run e --parcial"));
+        return reportingFailure([&] {
+            return tablestool::importMusicCommand(folders[0], folders[1], dryRun, partial);
+        });
     }
     if (command == QLatin1String("print")) {
         if (args.size() != 4 || !tablestool::isListing(args[1]))

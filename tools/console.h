@@ -44,7 +44,8 @@ int importCommand(const QByteArray& folder, const QByteArray& in);
 int demoCommand(const QByteArray& folder);
 // Imports the CDs of the music files and cue sheets below `music`; with `dryRun`, only says
 // what it would import.
-int importMusicCommand(const QByteArray& folder, const QByteArray& music, bool dryRun);
+int importMusicCommand(const QByteArray& folder, const QByteArray& music, bool dryRun,
+                       bool partial);
 // Whether `name` is a listing the print command knows: cd, retiradas, musicas.
 bool isListing(const QString& name);
 int printCommand(const QString& listing, const QByteArray& folder, const QByteArray& output);

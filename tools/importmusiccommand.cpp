@@ -1,9 +1,10 @@
-// import-music DIR FOLDER [--dry-run]: the CDs that the music files and cue sheets below FOLDER
-// make, added to the collection with their songs; the same proposal the program's window shows,
-// taken whole (every CD that is not there yet), for collections of thousands of files.
+// import-music DIR FOLDER [--dry-run] [--parcial]: the CDs that the music files and cue sheets
+// below FOLDER make, added to the collection with their songs; the same proposal the program's
+// window shows, taken whole (every CD that is not there yet, or lacks some of its songs), for
+// collections of thousands of files. A CD with a file that could not be read goes in only with
+// --parcial; anything that could not be read makes the exit status 1 without it.
 #include <unistd.h>
 
-#include <QFile>
 #include <atomic>
 
 #include "commandfiles.h"
@@ -40,7 +41,7 @@ QString cdLine(const CdProposal& cd) {
 
 // Reads the folder, saying on standard error how far it got when that is a terminal (a script
 // capturing the output does not want the lines).
-audio::FolderContents scan(const QString& folder) {
+audio::FolderContents scan(const QByteArray& folder) {
     const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     const std::atomic<bool> never{false};
     return audio::scanFolder(
@@ -76,9 +77,17 @@ QString missingIndex(bool exclusive) {
     return {};
 }
 
+// "02.mp3 não pôde ser lido" or "02.mp3, 05.mp3 não puderam ser lidos".
+QString unreadableText(const CdProposal& cd) {
+    return cd.unreadable.join(QStringLiteral(", ")) +
+           (cd.unreadable.size() == 1 ? QStringLiteral(" não pôde ser lido")
+                                      : QStringLiteral(" não puderam ser lidos"));
+}
+
 }  // namespace
 
-int importMusicCommand(const QByteArray& folder, const QByteArray& musicArgument, bool dryRun) {
+int importMusicCommand(const QByteArray& folder, const QByteArray& musicArgument, bool dryRun,
+                       bool partial) {
     const QByteArray musicBytes = absolutePath(musicArgument);
     const QString music = files::shownPath(musicBytes);
     if (!enterFolder(folder)) return kUsage;
@@ -105,7 +114,7 @@ int importMusicCommand(const QByteArray& folder, const QByteArray& musicArgument
         return kProblems;
     }
 
-    const audio::FolderContents contents = scan(QFile::decodeName(musicBytes));
+    const audio::FolderContents contents = scan(musicBytes);
     if (!contents.problem.isEmpty()) {
         printErr(QStringLiteral("sonorelo-tables: ") + contents.problem);
         printErr(refusal);
@@ -114,10 +123,12 @@ int importMusicCommand(const QByteArray& folder, const QByteArray& musicArgument
     musicimport::Proposal proposal = musicimport::proposeFromFolder(contents);
     for (const QString& problem : proposal.problems)
         printOut(QStringLiteral("não lido: ") + problem);
+    for (const QString& skipped : proposal.skipped)
+        printOut(QStringLiteral("não lido: ") + skipped);
 
     std::vector<CdProposal>& cds = proposal.cds;
     import->markExisting(cds);
-    int present = 0, refused = 0;
+    int present = 0, refused = 0, incomplete = 0;
     std::vector<CdProposal> chosen;
     for (CdProposal& cd : cds) {
         if (cd.existing == CdProposal::Existing::WithSongs ||
@@ -134,33 +145,60 @@ int importMusicCommand(const QByteArray& folder, const QByteArray& musicArgument
             ++refused;
             continue;
         }
+        if (!cd.unreadable.isEmpty() && !partial) {
+            printOut(QStringLiteral("recusado: \"%1 - %2\" está incompleto (%3); com --parcial "
+                                    "ele é importado sem o que falta")
+                         .arg(cd.artist, cd.title, unreadableText(cd)));
+            ++incomplete;
+            continue;
+        }
         cd.chosen = true;
         chosen.push_back(cd);
     }
 
+    const qsizetype notRead = proposal.problems.size() + proposal.skipped.size();
     const QString counted =
         QStringLiteral("; %1, %2, %3")
             .arg(plural(present, "já existia", "já existiam"),
-                 plural(refused, "recusado", "recusados"),
-                 plural(proposal.problems.size(), "arquivo não lido", "arquivos não lidos"));
-    // What a CD already in the collection without songs receives: its songs only.
+                 plural(refused + incomplete, "recusado", "recusados"),
+                 plural(notRead, "arquivo ou pasta não lido", "arquivos ou pastas não lidos"));
+    // Anything that could not be read makes the import less than the folder: said by the exit
+    // status unless the user asked for what can be read.
+    const int status = notRead > 0 && !partial ? kProblems : kSuccess;
+    // What a CD already in the collection receives: its songs only, or those it lacks; what an
+    // incomplete one goes without.
     const auto importedLine = [](const CdProposal& cd) {
-        return cdLine(cd) + (cd.existing == CdProposal::Existing::WithoutSongs
-                                 ? QStringLiteral(", no CD que já estava na coleção")
-                                 : QString());
+        QString line;
+        if (cd.existing == CdProposal::Existing::LacksSongs) {
+            line = QStringLiteral("%1 - %2 (%3 que faltava%4 no CD que já estava na coleção)")
+                       .arg(cd.artist, cd.title, plural(cd.lacking.size(), "música", "músicas"))
+                       .arg(cd.lacking.size() == 1 ? "" : "m");
+        } else {
+            line = cdLine(cd) + (cd.existing == CdProposal::Existing::WithoutSongs
+                                     ? QStringLiteral(", no CD que já estava na coleção")
+                                     : QString());
+        }
+        if (!cd.unreadable.isEmpty())
+            line += QStringLiteral(" (incompleto: %1)").arg(unreadableText(cd));
+        return line;
+    };
+    // The songs a CD brings: all of them, or those the stored CD lacks.
+    const auto songsOf = [](const CdProposal& cd) {
+        return cd.existing == CdProposal::Existing::LacksSongs ? cd.lacking.size()
+                                                               : cd.songs.size();
     };
 
     if (dryRun) {
         qsizetype songs = 0;
         for (const CdProposal& cd : chosen) {
             printOut(QStringLiteral("a importar: ") + importedLine(cd));
-            songs += cd.songs.size();
+            songs += songsOf(cd);
         }
         printOut(QStringLiteral("simulação: seriam importados %1 com %2")
                      .arg(plural(qsizetype(chosen.size()), "CD", "CDs"),
                           plural(songs, "música", "músicas")) +
                  counted + QStringLiteral("; nada foi gravado"));
-        return kSuccess;
+        return status;
     }
 
     musicimport::CollectionImport::Outcome outcome;
@@ -178,8 +216,11 @@ int importMusicCommand(const QByteArray& folder, const QByteArray& musicArgument
                  .arg(plural(outcome.cds, "CD novo", "CDs novos"),
                       plural(outcome.songs, "música", "músicas"),
                       plural(outcome.artists, "artista novo", "artistas novos")) +
+             (outcome.completed > 0 ? QStringLiteral(", %1").arg(plural(
+                                          outcome.completed, "CD completado", "CDs completados"))
+                                    : QString()) +
              counted);
-    return kSuccess;
+    return status;
 }
 
 }  // namespace tablestool

@@ -1,24 +1,27 @@
 #include "audiotags.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <taglib/fileref.h>
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <taglib/tpropertymap.h>
 #include <taglib/wavfile.h>
+#include <unistd.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <array>
 
 #include "cleantext.h"
+#include "filenames.h"
 
 namespace audio {
 
 namespace {
 
 QString fromTagLib(const TagLib::String& text) {
-    return cleanText(QString::fromUtf8(text.toCString(true)));
+    return cutText(cleanText(QString::fromUtf8(text.toCString(true))), kLongestTag);
 }
 
 QString firstValue(const TagLib::PropertyMap& properties, const char* key) {
@@ -57,13 +60,23 @@ bool hasAudio(TagLib::File* file) {
     return true;
 }
 
-QString notMusic(const QString& path) {
-    return QStringLiteral("O arquivo %1 não pôde ser lido como música.")
-        .arg(QFileInfo(path).fileName());
+QString notMusic(const QByteArray& file) {
+    return QStringLiteral("O arquivo %1 não pôde ser lido como música.").arg(fileNameText(file));
 }
 
-QString notOpened(const QString& path) {
-    return QStringLiteral("O arquivo %1 não pôde ser aberto.").arg(QFileInfo(path).fileName());
+QString notOpened(const QByteArray& file) {
+    return QStringLiteral("O arquivo %1 não pôde ser aberto.").arg(fileNameText(file));
+}
+
+// Opened as TagLib will open it, not waiting on a pipe: a file it could not open or that is no
+// regular file is said so, rather than called no music.
+bool opensAsFile(const QByteArray& file) {
+    const int fd = ::open(file.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return regular;
 }
 
 void readCommonFields(TagLib::Tag* tag, TrackTags& tags) {
@@ -105,29 +118,31 @@ bool isMusicFileName(const QString& fileName) {
     return false;
 }
 
-TrackTags readTags(const QString& path) {
+TrackTags readTags(const QByteArray& file) {
     TrackTags tags;
-    tags.path = path;
+    tags.file = file;
+    tags.path = pathText(file);
     try {
-        const QFileInfo info(path);
-        if (!info.isFile() || !info.isReadable()) {
-            tags.problem = notOpened(path);
+        if (!opensAsFile(file)) {
+            tags.problem = notOpened(file);
             return tags;
         }
-        const QByteArray name = QFile::encodeName(path);
         // Tags only: the audio properties would mean reading into the stream for nothing.
-        TagLib::FileRef ref(TagLib::FileName(name.constData()), false);
+        TagLib::FileRef ref(TagLib::FileName(file.constData()), false);
         if (ref.isNull() || ref.tag() == nullptr || !hasAudio(ref.file())) {
-            tags.problem = notMusic(path);
+            tags.problem = notMusic(file);
             return tags;
         }
         readFile(ref.file(), tags);
     } catch (...) {
         tags = TrackTags{};
-        tags.path = path;
-        tags.problem = notMusic(path);
+        tags.file = file;
+        tags.path = pathText(file);
+        tags.problem = notMusic(file);
     }
     return tags;
 }
+
+TrackTags readTags(const QString& path) { return readTags(QFile::encodeName(path)); }
 
 }  // namespace audio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What one music file says about itself, read with TagLib: the fields the song import groups
@@ -7,7 +8,8 @@
 namespace audio {
 
 struct TrackTags {
-    QString path;         // the file, as given
+    QByteArray file;      // the file, as the file system names it
+    QString path;         // the same, as text
     QString albumArtist;  // empty when the file has none
     QString artist;
     QString album;
@@ -25,7 +27,11 @@ struct TrackTags {
 bool isMusicFileName(const QString& fileName);
 
 // Reads one file's tags. Never throws; a file that cannot be read comes back with `problem`.
-// Safe to call from a worker thread.
+// Texts longer than any field are cut (to kLongestTag characters), so that a tag of megabytes
+// travels no further. Safe to call from a worker thread.
+TrackTags readTags(const QByteArray& file);
 TrackTags readTags(const QString& path);
+
+inline constexpr int kLongestTag = 255;
 
 }  // namespace audio

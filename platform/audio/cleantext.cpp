@@ -9,6 +9,14 @@ QString cleanText(QString text) {
     return text.trimmed();
 }
 
+QString cutText(QString text, int width) {
+    qsizetype end = 0;
+    for (int count = 0; end < text.size() && count < width; ++count)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    text.truncate(end);
+    return text;
+}
+
 int leadingNumber(const QString& text) {
     const QString trimmed = text.trimmed();
     qsizetype digits = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,9 @@ class QTimer;
 
 // Looks a disc id up on MusicBrainz's web service (its JSON answer to /ws/2/discid/<id>), as
 // the service asks of its clients: a user agent naming the program and a way to reach its
-// makers, and no more than one request a second from this process.
+// makers, and no more than one request a second from this process, a redirect's included; at
+// most kMostRedirects redirects are followed. Every text of an answer comes without control
+// characters and cut to a length a list can show.
 namespace disc {
 
 struct Release {
@@ -26,6 +29,8 @@ struct Release {
     QStringList tracks;  // the titles of the medium holding this disc, in order
     QStringList trackArtists;  // the artist credit of each of those tracks
 };
+
+inline constexpr int kMostRedirects = 5;
 
 class MusicBrainzLookup : public QObject {
     Q_OBJECT
@@ -49,10 +54,13 @@ class MusicBrainzLookup : public QObject {
 
   signals:
     void found(const std::vector<disc::Release>& releases);  // may be empty: no match
-    void failed(const QString& sentence);  // no network, an error answer, a timeout
+    // No network, an error answer, a redirect loop, an answer of the wrong shape, a timeout.
+    void failed(const QString& sentence);
 
   private:
+    QUrl firstAddress() const;
     void send();
+    void redirect(const QNetworkReply* reply);
     void finish(QNetworkReply* reply);
     void giveUp();
     void dropReply();
@@ -63,13 +71,19 @@ class MusicBrainzLookup : public QObject {
     QNetworkReply* reply_ = nullptr;
     QString discId_;
     QString toc_;
+    QUrl next_;            // the address the next request goes to
+    QList<QUrl> visited_;  // those this lookup asked already, the first one included
 };
 
-// The releases of a discid answer, with each one's tracks of the medium holding `discId`; a
-// release the service offers for the table of contents alone has no medium naming that id, and
-// gives the tracks of its medium with `trackCount` tracks (or of its only medium).
-// Public for the tests; throws nothing; an answer it cannot read gives no release.
-std::vector<Release> releasesOfAnswer(const QByteArray& json, const QString& discId,
-                                      int trackCount = 0);
+// What a discid answer says: its releases, each with its tracks of the medium holding `discId`
+// (a release the service offers for the table of contents alone has no medium naming that id,
+// and gives the tracks of its medium with `trackCount` tracks, or of its only medium); or, for an
+// answer that is no JSON or whose parts have the wrong types, no release and one Portuguese
+// sentence saying so. Public for the tests; throws nothing.
+struct Answer {
+    std::vector<Release> releases;
+    QString problem;
+};
+Answer readAnswer(const QByteArray& json, const QString& discId, int trackCount = 0);
 
 }  // namespace disc

@@ -1,6 +1,9 @@
 // A folder of ripped music as users keep it: albums in folders, two discs of one album, a
 // compilation, loose songs, damaged files, pictures, a cue sheet, and links out of the folder;
 // read in order of path, with progress, and cancelled half-way.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +11,7 @@
 
 #include "platform/audio/folderscan.h"
 #include "support/musicfiles.h"
+#include "support/unreadable.h"
 
 using testmusic::Kind;
 
@@ -129,6 +133,11 @@ class TestFolderScan : public QObject {
         QCOMPARE(contents.sheets.size(), std::size_t{1});
         QCOMPARE(contents.sheets[0].title, QStringLiteral("Livro"));
         QCOMPARE(contents.otherFiles, 2);
+        // The links out of the folder are not followed, and said so.
+        QCOMPARE(contents.skipped,
+                 (QStringList{folder + "/fora.mp3 é um link para fora da pasta; não foi seguido.",
+                              folder + "/pasta de fora é um link para fora da pasta; não foi "
+                                       "seguido."}));
 
         // After each file read, the sheet included.
         const int total = static_cast<int>(musicInOrder.size()) + 1;
@@ -202,6 +211,44 @@ class TestFolderScan : public QObject {
         const audio::FolderContents contents = audio::scanFolder(path, {}, notCancelled);
         QCOMPARE(contents.problem, sentence.arg(path));
         QVERIFY(contents.tracks.empty());
+    }
+
+    // A folder that cannot be read and a pipe under a music name are left out and named; names
+    // that are not UTF-8 (Latin-1, as an older system wrote them) are read like any other, the
+    // folder named as bytes included, and shown as Latin-1.
+    void whatCannotBeReadIsNamed() {
+        const QByteArray root = QFile::encodeName(top.filePath(QStringLiteral("Estranha")));
+        const QByteArray latin = root + "/Can\xe7\xe3o";
+        QVERIFY(QDir().mkpath(QFile::decodeName(root) + "/Trancada"));
+        QCOMPARE(::mkdir(latin.constData(), 0755), 0);
+        const QString shown = QFile::decodeName(root);
+        QVERIFY(testmusic::writeTaggedFile(shown + "/Trancada/01.mp3", Kind::Mp3,
+                                           {.title = QStringLiteral("trancada")}));
+        QVERIFY(testmusic::writeTaggedFile(shown + "/tmp.mp3", Kind::Mp3,
+                                           {.artist = QStringLiteral("Noel Rosa"),
+                                            .title = QStringLiteral("Conversa de Botequim")}));
+        QCOMPARE(::rename((root + "/tmp.mp3").constData(), (latin + "/N\xe3o.mp3").constData()), 0);
+        QCOMPARE(::mkfifo((root + "/cano.mp3").constData(), 0600), 0);
+
+        const unreadable::Unreadable locked(shown + "/Trancada");
+        for (const QByteArray& given : {root, latin}) {
+            const audio::FolderContents contents = audio::scanFolder(given, {}, notCancelled);
+            QCOMPARE(contents.problem, QString());
+            QCOMPARE(contents.tracks.size(), std::size_t{1});
+            const audio::TrackTags& read = contents.tracks[0];
+            QCOMPARE(read.file, latin + "/N\xe3o.mp3");
+            QCOMPARE(read.path, shown + QStringLiteral("/Canção/Não.mp3"));
+            QCOMPARE(read.problem, QString());
+            QCOMPARE(read.title, QStringLiteral("Conversa de Botequim"));
+            if (given == latin) continue;
+            QCOMPARE(contents.skipped,
+                     (QStringList{shown + "/Trancada não pôde ser lida.",
+                                  shown + "/cano.mp3 não é um arquivo comum; não foi lido."})
+                         .replaceInStrings(shown + "/Trancada", "A pasta " + shown + "/Trancada"));
+        }
+        // QTemporaryDir cannot remove names that are not UTF-8.
+        QCOMPARE(::unlink((latin + "/N\xe3o.mp3").constData()), 0);
+        QCOMPARE(::rmdir(latin.constData()), 0);
     }
 
     void emptyFolder() {

@@ -102,6 +102,7 @@ class MusicBrainz : public QObject {
         service_.status = status;
         service_.body = body;
         service_.silent = false;
+        service_.redirectsLeft = 0;
         MusicBrainzLookup lookup;
         watch(lookup, outcome);
         lookup.lookUp(discId, QString::fromLatin1(kToc));
@@ -118,10 +119,14 @@ class MusicBrainz : public QObject {
     void aServiceOutOfReachIsSaidSo();
     void anAbortedLookupSaysNothing();
     void lookupsAreASecondApart();
+    void redirects_data();
+    void redirects();
     void spacingOfRequests_data();
     void spacingOfRequests();
     void releasesOfAnswers_data();
     void releasesOfAnswers();
+    void answersOfTheWrongShape_data();
+    void answersOfTheWrongShape();
 };
 
 void MusicBrainz::initTestCase() {
@@ -167,13 +172,33 @@ void MusicBrainz::answersOfTheService_data() {
     QTest::newRow("an error of the service")
         << 500 << QByteArray(R"({"error": "Internal server error"})") << QStringList()
         << QStringLiteral("O MusicBrainz respondeu com o erro 500.");
-    QTest::newRow("too many requests")
+    const QString wait = QStringLiteral(
+        "O MusicBrainz não atendeu agora: o serviço pediu para esperar; tente de novo em alguns "
+        "minutos.");
+    QTest::newRow("too many requests: 503")
         << 503
         << QByteArray(R"({"error": "Your requests are exceeding the allowable rate limit."})")
+        << QStringList() << wait;
+    QTest::newRow("too many requests: 429")
+        << 429 << QByteArray(R"({"error": "Too Many Requests"})") << QStringList() << wait;
+    QTest::newRow("an answer of the wrong shape")
+        << 200
+        << QByteArray(R"({"releases": [{"title": "Um", "media": []}, {"title": 7, "media": {}}]})")
         << QStringList()
         << QStringLiteral(
-               "O MusicBrainz está recebendo pedidos demais e recusou este; tente de "
-               "novo daqui a pouco.");
+               "A resposta do MusicBrainz não tem a forma esperada (o título de um "
+               "lançamento não é um texto); nada foi proposto.");
+    // Control characters go (a line break and a tab become a space), and so do the marks that
+    // turn the text around; an endless title is cut.
+    QTest::newRow("control characters and a megabyte title")
+        << 200
+        << QByteArray(R"({"releases": [{"title": "A\u0007\u001b[31mB\nC\u202eD",
+             "artist-credit": [{"name": "E\u0000F\tG", "joinphrase": "\r\n& "},
+                               {"name": "H"}],
+             "media": [{"tracks": [{"title": ")") +
+               QByteArray(1 << 20, 'x') + QByteArray(R"("}]}]}]})")
+        << QStringList{"EF G & H|A[31mB CD||||" + QString(200, QLatin1Char('x')) + "@EF G & H"}
+        << QString();
     QTest::newRow("an answer that is not JSON")
         << 200 << QByteArray("<html>manutenção</html>") << QStringList()
         << QStringLiteral("A resposta do MusicBrainz não pôde ser lida.");
@@ -294,6 +319,65 @@ void MusicBrainz::lookupsAreASecondApart() {
     QVERIFY2(apart >= 900, qPrintable(QString::number(apart)));
 }
 
+// Each redirect is a request of its own, a second after the one before; at most five are
+// followed, and one back to an address already asked is a loop, said as such.
+void MusicBrainz::redirects_data() {
+    QTest::addColumn<int>("redirects");  // how many the server gives before answering
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<int>("requests");      // how many the lookup makes
+    QTest::addColumn<QString>("sentence");  // empty: the answer was found
+    QTest::newRow("two, then the answer")
+        << 2 << QByteArray("/ws/2/discid/novo{n}") << 3 << QString();
+    QTest::newRow("a relative address") << 1 << QByteArray("outro") << 2 << QString();
+    QTest::newRow("five, then the answer")
+        << 5 << QByteArray("http://127.0.0.1:{port}/salto{n}") << 6 << QString();
+    QTest::newRow("a loop") << 1000 << QByteArray("/volta") << 2
+                            << QStringLiteral(
+                                   "O MusicBrainz redirecionou o pedido em círculo, de volta a "
+                                   "um endereço já pedido; tente de novo mais tarde.");
+    QTest::newRow("more than five")
+        << 1000 << QByteArray("/salto{n}") << 6
+        << QStringLiteral(
+               "O MusicBrainz redirecionou o pedido mais de 5 vezes; tente de novo "
+               "mais tarde.");
+    QTest::newRow("to another kind of address")
+        << 1 << QByteArray("ftp://127.0.0.1/x") << 1
+        << QStringLiteral(
+               "O MusicBrainz redirecionou o pedido para um endereço inseguro "
+               "(ftp://127.0.0.1/x), que não foi seguido.");
+}
+
+void MusicBrainz::redirects() {
+    QFETCH(int, redirects);
+    QFETCH(QByteArray, location);
+    QFETCH(int, requests);
+    QFETCH(QString, sentence);
+    service_.silent = false;
+    service_.status = 200;
+    service_.body = R"({"releases": [{"title": "Fim", "media": [{"tracks": [{"title": "Um"}]}]}]})";
+    service_.redirectsLeft = redirects;
+    service_.location =
+        location.replace("{port}", QUrl(service_.address()).port() == -1
+                                       ? QByteArray()
+                                       : QByteArray::number(QUrl(service_.address()).port()));
+    const std::size_t before = service_.requests.size();
+    MusicBrainzLookup lookup;
+    Outcome outcome;
+    watch(lookup, outcome);
+    lookup.lookUp(QString::fromLatin1(kDiscId), QString::fromLatin1(kToc));
+    QVERIFY(QTest::qWaitFor([&outcome] { return outcome.said() > 0; }, 15000));
+    QVERIFY(loopCameRound());
+    service_.redirectsLeft = 0;
+    QCOMPARE(outcome.said(), 1);
+    QCOMPARE(outcome.sentence, sentence);
+    QCOMPARE(outcome.releases.size(), std::size_t(sentence.isEmpty() ? 1 : 0));
+    QCOMPARE(int(service_.requests.size() - before), requests);
+    for (std::size_t i = before + 1; i < service_.requests.size(); ++i) {
+        const qint64 apart = service_.requests[i].arrivedMs - service_.requests[i - 1].arrivedMs;
+        QVERIFY2(apart >= 900, qPrintable(QString::number(apart)));
+    }
+}
+
 void MusicBrainz::spacingOfRequests_data() {
     QTest::addColumn<QList<qint64>>("asked");  // the moments each request asks to go
     QTest::addColumn<QList<qint64>>("waits");  // how long each is told to wait
@@ -348,19 +432,60 @@ void MusicBrainz::releasesOfAnswers_data() {
     QTest::newRow("media that cannot be told apart give no tracks")
         << byToc << 4 << QStringList{"Novos Baianos|Acabou Chorare|||samba|"};
     QTest::newRow("missing fields")
-        << QByteArray(R"({"releases": [{"title": "Sem Nada"}, 7, {"media": "não"}]})") << 3
-        << QStringList{"|Sem Nada||||", "|||||"};
-    QTest::newRow("bad JSON") << QByteArray(R"({"releases": [{"title": )") << 3 << QStringList();
-    QTest::newRow("not an object") << QByteArray("[1, 2]") << 3 << QStringList();
-    QTest::newRow("nothing") << QByteArray() << 3 << QStringList();
+        << QByteArray(R"({"releases": [{"title": "Sem Nada"}, {"title": "Só", "media": null}]})")
+        << 3 << QStringList{"|Sem Nada||||", "|Só||||"};
+    QTest::newRow("no release") << QByteArray(R"({"releases": []})") << 3 << QStringList();
 }
 
 void MusicBrainz::releasesOfAnswers() {
     QFETCH(QByteArray, json);
     QFETCH(int, trackCount);
     QFETCH(QStringList, releases);
-    QCOMPARE(described(disc::releasesOfAnswer(json, QString::fromLatin1(kDiscId), trackCount)),
-             releases);
+    const disc::Answer answer = disc::readAnswer(json, QString::fromLatin1(kDiscId), trackCount);
+    QCOMPARE(answer.problem, QString());
+    QCOMPARE(described(answer.releases), releases);
+}
+
+// An answer that is no JSON, or whose parts have the wrong types, gives no release and says what
+// is wrong in one sentence.
+void MusicBrainz::answersOfTheWrongShape_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("what");  // empty: no JSON at all
+    QTest::newRow("bad JSON") << QByteArray(R"({"releases": [{"title": )") << QString();
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << QString();
+    QTest::newRow("nothing") << QByteArray() << QString();
+    QTest::newRow("no list of releases")
+        << QByteArray(R"({"id": "x"})") << "não traz a lista de lançamentos";
+    QTest::newRow("releases not a list") << QByteArray(R"({"releases": {"title": "A"}})")
+                                         << "a lista de lançamentos não é uma lista";
+    QTest::newRow("a release that is a number")
+        << QByteArray(R"({"releases": [{"title": "A"}, 7]})") << "um lançamento não é um objeto";
+    QTest::newRow("media that is text")
+        << QByteArray(R"({"releases": [{"title": "A", "media": "não"}]})")
+        << "a lista de discos do lançamento não é uma lista";
+    QTest::newRow("a track title that is a number")
+        << QByteArray(R"({"releases": [{"title": "A", "media": [{"tracks": [{"title": 3}]}]}]})")
+        << "o título de uma faixa não é um texto";
+    QTest::newRow("a credit that is text")
+        << QByteArray(R"({"releases": [{"title": "A", "artist-credit": "B"}]})")
+        << "um crédito de artista não é uma lista";
+    QTest::newRow("votes that are text")
+        << QByteArray(R"({"releases": [{"title": "A", "genres": [{"name": "g", "count": "9"}]}]})")
+        << "os votos de um gênero não são um número";
+    QTest::newRow("two releases with nothing in them")
+        << QByteArray(R"({"releases": [{}, {}]})") << "um lançamento não tem título nem faixas";
+}
+
+void MusicBrainz::answersOfTheWrongShape() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, what);
+    const disc::Answer answer = disc::readAnswer(json, QString::fromLatin1(kDiscId), 3);
+    QVERIFY(answer.releases.empty());
+    QCOMPARE(answer.problem,
+             what.isEmpty() ? QStringLiteral("A resposta do MusicBrainz não pôde ser lida.")
+                            : QStringLiteral("A resposta do MusicBrainz não tem a forma esperada "
+                                             "(%1); nada foi proposto.")
+                                  .arg(what));
 }
 
 QTEST_GUILESS_MAIN(MusicBrainz)

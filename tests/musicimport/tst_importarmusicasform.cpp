@@ -16,6 +16,7 @@
 #include "support/childwindow.h"
 #include "support/musicfiles.h"
 #include "support/tablelines.h"
+#include "support/unreadable.h"
 
 using namespace window;
 using testmusic::Kind;
@@ -71,7 +72,8 @@ void write(const QString& path, Kind kind, const testmusic::Tags& tags) {
 }
 
 // A folder as a collector's might be: an album with accents, the two discs of another, one CD
-// that is in the collection with its songs and one that is there without, a damaged file.
+// that is in the collection lacking a song of it and one that is there without songs, a damaged
+// file.
 void writeMusic(const QString& root) {
     write(root + "/Elis/01.mp3", Kind::Mp3,
           {{}, "Elis Regina", "Falso Brilhante", "Como Nossos Pais", "MPB", 1});
@@ -104,6 +106,8 @@ class ImportarMusicasFormTest : public QObject {
     void proposesAndImports();
     void refusesACdWithoutArtist();
     void cancelledHalfWay();
+    void anIncompleteCdIsProposedUnticked();
+    void closingWhileAFileHoldsTheReading();
 };
 
 void ImportarMusicasFormTest::proposesAndImports() {
@@ -120,7 +124,8 @@ void ImportarMusicasFormTest::proposesAndImports() {
     QVERIFY(w.control<QLabel>("situacao")->toolTip().contains("quebrado.mp3"));
     QCOMPARE(w.lines(),
              (QStringList{"x|Caetano Veloso|Livro|Rock|||2|novo; 2 discos reunidos em um CD",
-                          " |Chico Buarque|Construção||||1|já está na coleção com músicas",
+                          "x|Chico Buarque|Construção||||1|já está na coleção sem 1 destas "
+                          "músicas: recebe-a",
                           "x|Elis Regina|Falso Brilhante|MPB|||2|novo",
                           "x|Gilberto Gil|Refazenda||||1|já está na coleção, sem músicas: "
                           "recebe estas"}));
@@ -140,14 +145,18 @@ void ImportarMusicasFormTest::proposesAndImports() {
     BoxAnswerer boxes;
     QTest::mouseClick(w.control<QPushButton>("Importar"), Qt::LeftButton);
     QVERIFY(waitUntil([&] { return !boxes.seen().isEmpty(); }));
-    QCOMPARE(boxes.texts(), QStringList{"Importados: 1 CD e 3 músicas, com 1 artista novo."});
+    QCOMPARE(boxes.texts(),
+             QStringList{"Importados: 1 CD e 4 músicas, com 1 artista novo. 1 CD que já estava na "
+                         "coleção recebeu as músicas que lhe faltavam."});
     atRest();
     QCOMPARE(records("CD.db", {"artista", "titulo", "estilo", "retirada", "numero"}),
              (QStringList{"Gilberto Gil|Refazenda||N|5", "Chico Buarque|Construção||S|9",
                           "Caetano Veloso|Livro|MPB|N|77"}));
-    QCOMPARE(records("Musica.db", {"artista", "titulo", "musica"}),
-             (QStringList{"Chico Buarque|Construção|Cotidiano", "Caetano Veloso|Livro|Os Passistas",
-                          "Caetano Veloso|Livro|Não Enche", "Gilberto Gil|Refazenda|Ela"}));
+    QCOMPARE(
+        records("Musica.db", {"artista", "titulo", "musica"}),
+        (QStringList{"Chico Buarque|Construção|Cotidiano", "Caetano Veloso|Livro|Os Passistas",
+                     "Caetano Veloso|Livro|Não Enche", "Chico Buarque|Construção|Deus lhe Pague",
+                     "Gilberto Gil|Refazenda|Ela"}));
     QCOMPARE(records("Artista.DB", {"artista"}),
              (QStringList{"Gilberto Gil", "Chico Buarque", "Caetano Veloso"}));
     // The grid shows the collection as it now is.
@@ -213,6 +222,87 @@ void ImportarMusicasFormTest::cancelledHalfWay() {
     w.form->setReadHook({});
     w.read(music.path());
     QCOMPARE(w.lines(), QStringList{"x|Artista|Álbum||||40|novo"});
+}
+
+// A CD with a file that cannot be read says so and is not ticked; ticked knowingly, it goes in
+// without the file. A folder that cannot be read is counted and named. A reading cancelled
+// afterwards leaves no tip of the one before.
+void ImportarMusicasFormTest::anIncompleteCdIsProposedUnticked() {
+    Collected p;
+    QTemporaryDir music;
+    write(music.path() + "/Elis/01.mp3", Kind::Mp3,
+          {{}, "Elis Regina", "Falso Brilhante", "Como Nossos Pais", {}, 1});
+    QFile damaged(music.path() + "/Elis/02.mp3");
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("isto não é música");
+    damaged.close();
+    write(music.path() + "/Trancada/01.mp3", Kind::Mp3, {{}, "Gal Costa", "Fa-Tal", "Um", {}, 1});
+    Import w;
+    {
+        const unreadable::Unreadable locked(music.path() + "/Trancada");
+        w.read(music.path());
+    }
+    QCOMPARE(w.said(), QStringLiteral("1 CD proposto, de 2 arquivos de música; 1 não pôde ser "
+                                      "lido; 1 pasta ou arquivo ficou de fora (veja a dica)."));
+    QCOMPARE(w.control<QLabel>("situacao")->toolTip(),
+             "O arquivo 02.mp3 não pôde ser lido como música.\nA pasta " + music.path() +
+                 "/Trancada não pôde ser lida.");
+    QCOMPARE(w.lines(), QStringList{" |Elis Regina|Falso Brilhante||||1|novo; incompleto: 02.mp3 "
+                                    "não pôde ser lido"});
+    w.grid()->setFocus();
+    QTest::keyClick(w.grid(), Qt::Key_Space);
+    BoxAnswerer boxes;
+    QTest::mouseClick(w.control<QPushButton>("Importar"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return !boxes.seen().isEmpty(); }));
+    QCOMPARE(boxes.texts(), QStringList{"Importados: 1 CD e 1 música, com 1 artista novo."});
+    atRest();
+    QCOMPARE(records("Musica.db", {"musica"}), QStringList{"Como Nossos Pais"});
+
+    // Read again and cancelled at its first file: nothing is proposed, and no tip is left over.
+    QSemaphore atFirst, pressed;
+    w.form->setReadHook([&](int done) {
+        if (done != 1) return;
+        atFirst.release();
+        pressed.acquire();
+    });
+    QTest::mouseClick(w.control<QPushButton>("Ler"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return atFirst.available() > 0; }));
+    QTest::mouseClick(w.control<QPushButton>("Cancelar"), Qt::LeftButton);
+    pressed.release();
+    QVERIFY(waitUntil([&] { return !w.form->reading(); }));
+    atRest();
+    QCOMPARE(w.said(), QStringLiteral("Leitura cancelada; nada foi proposto."));
+    QCOMPARE(w.control<QLabel>("situacao")->toolTip(), QString());
+    QCOMPARE(w.grid()->rowCount(), 0);
+}
+
+// A file whose reading does not end (here the worker is held at its first file) does not hold
+// the window: it closes at once, and the reading, let go later, ends without a word.
+void ImportarMusicasFormTest::closingWhileAFileHoldsTheReading() {
+    Collected p;
+    QTemporaryDir music;
+    write(music.path() + "/A/01.mp3", Kind::Mp3, {{}, "Artista", "Álbum", "Um", {}, 1});
+    write(music.path() + "/A/02.mp3", Kind::Mp3, {{}, "Artista", "Álbum", "Dois", {}, 2});
+    Import w;
+    auto held = std::make_shared<QSemaphore>();
+    auto atFirst = std::make_shared<QSemaphore>();
+    w.form->setReadHook([held, atFirst](int done) {
+        if (done != 1) return;
+        atFirst->release();
+        held->acquire();
+    });
+    w.control<QLineEdit>("pasta")->setText(music.path());
+    QTest::mouseClick(w.control<QPushButton>("Ler"), Qt::LeftButton);
+    QVERIFY(waitUntil([&] { return atFirst->available() > 0; }));
+    QCOMPARE(TImportarMusicasForm::threadsRunning(), 1);
+    BoxAnswerer boxes;
+    w.form->subWindow()->close();
+    QVERIFY(waitUntil([&] { return w.form.isNull(); }));
+    QVERIFY(FormPrincipal->ImportarMusicas1->isEnabled());
+    held->release();
+    QVERIFY(waitUntil([] { return TImportarMusicasForm::threadsRunning() == 0; }));
+    atRest();
+    QCOMPARE(boxes.seen().size(), 0);
 }
 
 QTEST_MAIN(ImportarMusicasFormTest)

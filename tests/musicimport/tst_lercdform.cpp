@@ -1,6 +1,10 @@
 // "Ler CD", opened from the frame's menu on disc images the test writes (SONORELO_CD names one
 // as the drive) and a MusicBrainz on 127.0.0.1 answering by hand: the CD-Text proposed, the
 // releases of a disc without it to pick from, each problem said once and nothing written.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -74,6 +78,8 @@ class LerCDFormTest : public QObject {
     void picksAmongTheReleases();
     void problemsAreSaidOnce_data();
     void problemsAreSaidOnce();
+    void anEndlessTitleIsCut();
+    void closingWhileTheDiscBlocks();
 
   private:
     QTemporaryDir images_;
@@ -194,6 +200,52 @@ void LerCDFormTest::problemsAreSaidOnce() {
     QVERIFY(w.control<QPushButton>("LerDisco")->isEnabled());
     QCOMPARE(records("CD.db", {"titulo"}), QStringList());
     service_.silent = false;
+}
+
+// An answer's texts reach the list cut to the widths of the fields they fill, without their
+// control characters: a title of a megabyte does not hold the window.
+void LerCDFormTest::anEndlessTitleIsCut() {
+    Collected p;
+    qputenv("SONORELO_CD", withoutText_.toUtf8());
+    service_.silent = false;
+    service_.status = 200;
+    service_.body = R"({"releases": [{"title": ")" + QByteArray(1 << 20, 'x') +
+                    R"(", "artist-credit": [{"name": "Tom\u0007 Zé\n"}], "country": "BR\u001b[2J",
+                    "media": [{"tracks": [{"title": "Um"}, {"title": "Dois"}]}]}]})";
+    ReadCd w;
+    w.read();
+    const QString title(40, QLatin1Char('x'));
+    QCOMPARE(w.items("lancamentos"), QStringList{"Tom Zé - " + title + " (BR, 2 faixas)"});
+    QCOMPARE(w.lines(), QStringList{"|Tom Zé|" + title +
+                                    "||||2|novo; nomes cortados em 40 "
+                                    "caracteres"});
+}
+
+// A disc image that is a pipe no one writes to: its reading blocks. Closing the window returns
+// at once; the reading, let go later, ends without a word.
+void LerCDFormTest::closingWhileTheDiscBlocks() {
+    Collected p;
+    const QByteArray pipe = QFile::encodeName(images_.filePath("bloqueia.cue"));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    qputenv("SONORELO_CD", pipe);
+    ReadCd w;
+    BoxAnswerer boxes;
+    QTest::mouseClick(w.control<QPushButton>("LerDisco"), Qt::LeftButton);
+    QVERIFY(w.form->busy());
+    QCOMPARE(TLerCDForm::threadsRunning(), 1);
+    w.form->subWindow()->close();
+    QVERIFY(waitUntil([&] { return w.form.isNull(); }));
+    QVERIFY(FormPrincipal->LerCD1->isEnabled());
+    // The reader waits in its open of the pipe: a writer that comes and goes lets each such
+    // open go on, to an empty sheet.
+    QVERIFY(waitUntil([&] {
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        return TLerCDForm::threadsRunning() == 0;
+    }));
+    atRest();
+    QCOMPARE(boxes.seen().size(), 0);
+    QVERIFY(QFile::remove(QFile::decodeName(pipe)));
 }
 
 QTEST_MAIN(LerCDFormTest)

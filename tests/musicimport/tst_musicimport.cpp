@@ -24,6 +24,7 @@ audio::TrackTags tags(const QString& path, const QString& artist, const QString&
                       const QString& albumArtist = {}, const QString& genre = {}) {
     audio::TrackTags t;
     t.path = path;
+    t.file = path.toUtf8();
     t.artist = artist;
     t.album = album;
     t.title = title;
@@ -104,6 +105,9 @@ class MusicImport : public QObject {
     void importsNewCds();
     void marksAndSkipsWhatIsThere();
     void numbersFollowTheHighest();
+    void unreadableFilesMakeCdsIncomplete_data();
+    void unreadableFilesMakeCdsIncomplete();
+    void completesACdThatLacksSongs();
     void refusesWhatCannotBeStored_data();
     void refusesWhatCannotBeStored();
     void failureAtEveryWriteLeavesTheFiles();
@@ -169,6 +173,7 @@ void MusicImport::proposesFromFolder_data() {
     audio::FolderContents withCue;
     audio::CueSheet sheet;
     sheet.path = "/m/Imagem/disco.cue";
+    sheet.file = "/m/Imagem/disco.cue";
     sheet.performer = "Novos Baianos";
     sheet.title = "Acabou Chorare";
     sheet.genre = "Samba";
@@ -273,7 +278,7 @@ void MusicImport::marksAndSkipsWhatIsThere() {
                  {{"Gal Costa", "Fa-Tal", "Vapor Barato"}},
                  {}});
     musicimport::CollectionImport import(false);
-    std::vector<CdProposal> cds = {proposed("GAL COSTA", "fa-tal", {"Sua Estupidez"}),
+    std::vector<CdProposal> cds = {proposed("GAL COSTA", "fa-tal", {"VAPOR BARATO"}),
                                    proposed("Gal Costa", "Índia", {"Índia", "Presente Cotidiano"}),
                                    proposed("Gal Costa", "índia", {"Outra"}),
                                    proposed("gal costa", "ÍNDIA", {"Outra vez"}),
@@ -323,6 +328,129 @@ void MusicImport::numbersFollowTheHighest() {
     QCOMPARE(
         snapshot(shelf.module).cds.mid(4),
         (QStringList{"n1||A||N|999", "n2||A||N|2", "typed||A||N|2", "n3||A||N|4", "n4||A||N|5"}));
+}
+
+void MusicImport::unreadableFilesMakeCdsIncomplete_data() {
+    QTest::addColumn<audio::FolderContents>("contents");
+    QTest::addColumn<QStringList>("cds");  // "x" when chosen|artist|title|songs|files unread
+    QTest::addColumn<QStringList>("problems");
+
+    const auto bad = [](const QString& path) {
+        audio::TrackTags t = tags(path, {}, {}, {}, 0);
+        t.problem = QStringLiteral("O arquivo %1 não pôde ser lido como música.")
+                        .arg(path.mid(path.lastIndexOf('/') + 1));
+        return t;
+    };
+    const auto sheet = [](const QString& path, const QByteArrayList& files,
+                          const QString& problem) {
+        audio::CueSheet s;
+        s.path = path;
+        s.file = path.toUtf8();
+        s.performer = "Novos Baianos";
+        s.title = "Acabou Chorare";
+        s.files = files;
+        if (problem.isEmpty()) s.tracks = {{1, "Brasil Pandeiro", {}}, {2, "Preta Pretinha", {}}};
+        s.problem = problem;
+        return s;
+    };
+
+    audio::FolderContents beside;
+    beside.tracks = {tags("/m/Elis/01.mp3", "Elis Regina", "Falso Brilhante", "Um", 1),
+                     bad("/m/Elis/02.mp3"),
+                     tags("/m/Elis/03.mp3", "Elis Regina", "Falso Brilhante", "Três", 3)};
+    QTest::newRow("a file beside an album's")
+        << beside << QStringList{" |Elis Regina|Falso Brilhante|Um; Três|02.mp3"}
+        << QStringList{"O arquivo 02.mp3 não pôde ser lido como música."};
+
+    audio::FolderContents alone;
+    alone.tracks = {tags("/m/Elis/01.mp3", "Elis Regina", "Falso Brilhante", "Um", 1),
+                    bad("/m/Ruim/x.mp3")};
+    QTest::newRow("a file alone in its folder")
+        << alone << QStringList{"x|Elis Regina|Falso Brilhante|Um|"}
+        << QStringList{"O arquivo x.mp3 não pôde ser lido como música."};
+
+    audio::FolderContents twoAlbums;
+    twoAlbums.tracks = {tags("/m/Mix/1.mp3", "Gal Costa", "Fa-Tal", "Um", 1), bad("/m/Mix/2.mp3"),
+                        tags("/m/Mix/3.mp3", "Jorge Ben", "Samba Esquema Novo", "Dois", 1)};
+    QTest::newRow("a folder of two albums: both incomplete")
+        << twoAlbums
+        << QStringList{" |Gal Costa|Fa-Tal|Um|2.mp3", " |Jorge Ben|Samba Esquema Novo|Dois|2.mp3"}
+        << QStringList{"O arquivo 2.mp3 não pôde ser lido como música."};
+
+    audio::FolderContents damagedImage;
+    damagedImage.sheets = {sheet("/m/Img/disco.cue", {"/m/Img/disco.flac"}, {})};
+    damagedImage.tracks = {bad("/m/Img/disco.flac")};
+    QTest::newRow("the audio a sheet names is damaged")
+        << damagedImage
+        << QStringList{" |Novos Baianos|Acabou Chorare|Brasil Pandeiro; Preta Pretinha|disco.flac"}
+        << QStringList{"O arquivo disco.flac não pôde ser lido como música."};
+
+    const QString noTrack = QStringLiteral(
+        "O arquivo cue disco.cue não tem nenhuma faixa de áudio; nada dele foi importado.");
+    audio::FolderContents refusedSheet;
+    refusedSheet.sheets = {sheet("/m/Img/disco.cue", {"/m/Img/imagem.flac"}, noTrack)};
+    refusedSheet.tracks = {
+        tags("/m/Img/imagem.flac", "Novos Baianos", "Acabou Chorare", "Imagem", 0),
+        tags("/m/Img/solta.flac", "Novos Baianos", "Acabou Chorare", "Solta", 1)};
+    QTest::newRow("a sheet refused: the audio it names is no song")
+        << refusedSheet << QStringList{"x|Novos Baianos|Acabou Chorare|Solta|"}
+        << QStringList{noTrack};
+
+    const QString unopened =
+        QStringLiteral("O arquivo cue disco.cue não pôde ser aberto; nada dele foi importado.");
+    audio::FolderContents unreadSheet;
+    unreadSheet.sheets = {sheet("/m/Img/disco.cue", {}, unopened)};
+    unreadSheet.tracks = {tags("/m/Img/disco.flac", "Novos Baianos", "Acabou Chorare", "Imagem", 0),
+                          tags("/m/Img/solta.flac", "Novos Baianos", "Acabou Chorare", "Solta", 1)};
+    QTest::newRow("a sheet not read: the audio under its name is no song")
+        << unreadSheet << QStringList{"x|Novos Baianos|Acabou Chorare|Solta|"}
+        << QStringList{unopened};
+}
+
+void MusicImport::unreadableFilesMakeCdsIncomplete() {
+    QFETCH(audio::FolderContents, contents);
+    QFETCH(QStringList, cds);
+    QFETCH(QStringList, problems);
+    const musicimport::Proposal proposal = musicimport::proposeFromFolder(contents);
+    QStringList lines;
+    for (const CdProposal& cd : proposal.cds)
+        lines << QStringList{cd.chosen ? "x" : " ", cd.artist, cd.title,
+                             cd.songs.join(QStringLiteral("; ")), cd.unreadable.join(", ")}
+                     .join(QLatin1Char('|'));
+    QCOMPARE(lines, cds);
+    QCOMPARE(proposal.problems, problems);
+}
+
+// A CD stored with some of its songs receives, after them, those the folder has and it lacks
+// (names compared with letters A to Z in either case alike); its own stay as they were.
+void MusicImport::completesACdThatLacksSongs() {
+    Shelf shelf({{"Gal Costa"},
+                 {{"Gal Costa", "Fa-Tal", "N", "1"}},
+                 {{"Gal Costa", "Fa-Tal", "Vapor Barato"}, {"Gal Costa", "Fa-Tal", "Pérola Negra"}},
+                 {}});
+    musicimport::CollectionImport import(false);
+    std::vector<CdProposal> cds = {proposed(
+        "gal costa", "FA-TAL", {"VAPOR BARATO", "Fruta Gogoia", "Pérola Negra", "PÉROLA NEGRA"})};
+    import.markExisting(cds);
+    QCOMPARE(int(cds[0].existing), int(CdProposal::Existing::LacksSongs));
+    // "É" is not "é": only A to Z fold.
+    QCOMPARE(cds[0].lacking, (QStringList{"Fruta Gogoia", "PÉROLA NEGRA"}));
+    QVERIFY(cds[0].chosen);
+    const auto outcome = import.run(cds);
+    tables::commitAll();
+    QCOMPARE(outcome.cds, 0);
+    QCOMPARE(outcome.songs, 2);
+    QCOMPARE(outcome.completed, 1);
+    QVERIFY(outcome.skipped.isEmpty());
+    const Snapshot after = snapshot(shelf.module);
+    QCOMPARE(after.songs,
+             (QStringList{"Gal Costa|Fa-Tal|Vapor Barato", "Gal Costa|Fa-Tal|Pérola Negra",
+                          "Gal Costa|Fa-Tal|Fruta Gogoia", "Gal Costa|Fa-Tal|PÉROLA NEGRA"}));
+    QCOMPARE(after.cds, QStringList{"Fa-Tal||Gal Costa||N|1"});
+    // Run again, it has them all.
+    import.markExisting(cds);
+    QCOMPARE(int(cds[0].existing), int(CdProposal::Existing::WithSongs));
+    QVERIFY(!cds[0].chosen);
 }
 
 void MusicImport::refusesWhatCannotBeStored_data() {

@@ -23,6 +23,12 @@ class FakeService : public QObject {
     int status = 200;
     QByteArray body;
     bool silent = false;  // takes requests and never answers them
+    // While redirectsLeft is above 0, each request is answered with redirectStatus and this
+    // Location instead; "{n}" in it becomes the number of requests received so far, so that each
+    // redirect can lead somewhere new.
+    int redirectsLeft = 0;
+    int redirectStatus = 302;
+    QByteArray location;
     std::vector<Request> requests;
     int openConnections = 0;
 
@@ -62,7 +68,16 @@ class FakeService : public QObject {
             requests.push_back(request);
             pending_.remove(socket);
             if (silent) return;
-            socket->write("HTTP/1.1 " + QByteArray::number(status) + " Resposta\r\n" +
+            QByteArray headers;
+            int answered = status;
+            if (redirectsLeft > 0) {
+                --redirectsLeft;
+                answered = redirectStatus;
+                headers = "Location: " +
+                          QByteArray(location).replace("{n}", QByteArray::number(requests.size())) +
+                          "\r\n";
+            }
+            socket->write("HTTP/1.1 " + QByteArray::number(answered) + " Resposta\r\n" + headers +
                           "Content-Type: application/json; charset=utf-8\r\n" +
                           "Content-Length: " + QByteArray::number(body.size()) + "\r\n" +
                           "Connection: close\r\n\r\n" + body);

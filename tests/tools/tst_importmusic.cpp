@@ -17,6 +17,7 @@
 #include "support/faultvfs.h"
 #include "support/musicfiles.h"
 #include "support/sqlfile.h"
+#include "support/unreadable.h"
 #include "support/workingdirectory.h"
 #include "toolprocess.h"
 #include "tools/console.h"
@@ -54,7 +55,7 @@ bool tagged(const QString& path, Kind kind, const testmusic::Tags& tags) {
 // What a user's music folder holds: albums of several kinds of file (the tracks out of order on
 // disk), a cue sheet in Latin-1, one without a performer, a damaged file, a picture; the CD
 // already in the collection without songs, spelled in other letter case, and the one there with
-// its songs.
+// its songs (its song spelled in other letter case).
 bool makeMusicFolder(const QString& root) {
     const QDir d(root);
     const QString elis = QStringLiteral("Elis Regina"), falso = QStringLiteral("Falso Brilhante");
@@ -91,7 +92,7 @@ bool makeMusicFolder(const QString& root) {
                   {{},
                    QStringLiteral("Caetano Veloso"),
                    QStringLiteral("Transa"),
-                   QStringLiteral("You Don't Know Me"),
+                   QStringLiteral("NINE OUT"),
                    {},
                    1}) &&
            writeFile(d.filePath(QStringLiteral("Gal/fatal.cue")),
@@ -151,6 +152,31 @@ class CaughtOutput {
     std::streambuf* err_;
 };
 
+// What a run of the command in process printed and returned.
+struct Run {
+    int code = 0;
+    QString out, err;
+};
+
+// The command run in this process, the folders given as bytes as a shell gives them.
+Run importInProcess(const QByteArray& dir, const QByteArray& music, bool partial) {
+    WorkingDirectory keep(QDir::currentPath());
+    CaughtOutput caught;
+    Run run;
+    run.code = tablestool::importMusicCommand(dir, music, false, partial);
+    run.out = caught.out();
+    run.err = caught.err();
+    return run;
+}
+
+// The songs an import added: every record of Musica after the one the collection had.
+QString addedSongs(const QString& dir) {
+    using namespace catalogue;
+    return query(dir, musica::file,
+                 QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE rowid > 1 ORDER BY rowid")
+                     .arg(musica::Artista, musica::Titulo, musica::Musica, musica::table));
+}
+
 }  // namespace
 
 class TestImportMusic : public QObject {
@@ -185,13 +211,17 @@ class TestImportMusic : public QObject {
     void refusalsLeaveTheFiles_data();
     void refusalsLeaveTheFiles();
     void fullDiskAtEveryWriteLeavesTheFiles();
+    void importIsWholeOrSaysWhy_data();
+    void importIsWholeOrSaysWhy();
+    void aSecondRunCompletesTheCd();
 };
 
 void TestImportMusic::importsWhatIsNewThenNothing() {
     using namespace catalogue;
     const QString dir = collection(QStringLiteral("import"));
+    // The damaged file makes the exit status 1; what could be read goes in.
     const Result first = runTool({QStringLiteral("import-music"), dir, music_});
-    QVERIFY2(first.exitCode == 0 && first.err.isEmpty(), qPrintable(report(first)));
+    QVERIFY2(first.exitCode == 1 && first.err.isEmpty(), qPrintable(report(first)));
     const QStringList expected = {
         QStringLiteral("importado: chico buarque - construção (2 músicas), no CD que já estava "
                        "na coleção"),
@@ -210,7 +240,7 @@ void TestImportMusic::importsWhatIsNewThenNothing() {
     QVERIFY2(first.out.contains(QStringLiteral("quebrado.mp3")), qPrintable(first.out));
     QVERIFY2(first.out.endsWith(QStringLiteral(
                  "importados: 3 CDs novos, 8 músicas, 3 artistas novos; 1 já existia, "
-                 "1 recusado, 1 arquivo não lido\n")),
+                 "1 recusado, 1 arquivo ou pasta não lido\n")),
              qPrintable(first.out));
 
     // The new CDs not lent, numbered after the highest; the songs in track order, those of the
@@ -238,7 +268,8 @@ void TestImportMusic::importsWhatIsNewThenNothing() {
 
     // Run again, every CD is there with its songs: nothing is written.
     const QString before = records(dir);
-    const Result second = runTool({QStringLiteral("import-music"), dir, music_});
+    const Result second =
+        runTool({QStringLiteral("import-music"), dir, music_, QStringLiteral("--parcial")});
     QVERIFY2(second.exitCode == 0, qPrintable(report(second)));
     QVERIFY2(linesStartingWith(second.out, QStringLiteral("importado:")).isEmpty(),
              qPrintable(second.out));
@@ -251,8 +282,8 @@ void TestImportMusic::importsWhatIsNewThenNothing() {
 void TestImportMusic::dryRunWritesNothing() {
     const QString dir = collection(QStringLiteral("dry"));
     const Snapshot before = snapshot(dir);
-    const Result dry =
-        runTool({QStringLiteral("import-music"), dir, music_, QStringLiteral("--dry-run")});
+    const Result dry = runTool({QStringLiteral("import-music"), dir, music_,
+                                QStringLiteral("--dry-run"), QStringLiteral("--parcial")});
     QVERIFY2(dry.exitCode == 0 && dry.err.isEmpty(), qPrintable(report(dry)));
     QCOMPARE(linesStartingWith(dry.out, QStringLiteral("a importar:")).size(), 4);
     QVERIFY2(dry.out.contains(QStringLiteral("a importar: Tom Jobim - Wave (2 músicas)")),
@@ -319,14 +350,12 @@ void TestImportMusic::fullDiskAtEveryWriteLeavesTheFiles() {
     // says so once and leaves the three files with the records they had; or, when the disk
     // fills between the commits of two files and stays full, it says so, and the same command
     // run again first completes the import from its record, exactly.
+    // The damaged file of the music folder is left out knowingly: the import succeeds.
     const auto importInProcess = [this](const QString& dir, QString& out, QString& err) {
-        WorkingDirectory keep(QDir::currentPath());
-        CaughtOutput caught;
-        const int code = tablestool::importMusicCommand(QFile::encodeName(dir),
-                                                        QFile::encodeName(music_), false);
-        out = caught.out();
-        err = caught.err();
-        return code;
+        const Run run = ::importInProcess(QFile::encodeName(dir), QFile::encodeName(music_), true);
+        out = run.out;
+        err = run.err;
+        return run.code;
     };
     const QString unchanged = records(original_);
     QString out, err;
@@ -367,6 +396,135 @@ void TestImportMusic::fullDiskAtEveryWriteLeavesTheFiles() {
         "run",
         untouched, completedLater);
     QVERIFY(untouched > 3);
+}
+
+// A CD with a file that cannot be read is refused, naming the file, unless --parcial takes it
+// without; a folder that cannot be read is named; names that are not UTF-8 are read, the music
+// folder's own included. Anything not read makes the exit status 1 without --parcial.
+void TestImportMusic::importIsWholeOrSaysWhy_data() {
+    QTest::addColumn<QString>("music");  // what the music folder holds
+    QTest::addColumn<bool>("partial");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("lines");  // each printed, {} standing for the music folder
+    QTest::addColumn<QString>("songs");      // the songs added
+    const QString refusal = QStringLiteral(
+        "recusado: \"Elis Regina - Falso Brilhante\" está incompleto (02.mp3 não pôde ser lido); "
+        "com --parcial ele é importado sem o que falta");
+    const QString notRead =
+        QStringLiteral("não lido: O arquivo 02.mp3 não pôde ser lido como música.");
+    const QString elis = QStringLiteral(
+        "Elis Regina|Falso Brilhante|Como Nossos Pais\nElis Regina|Falso Brilhante|Atrás da Porta");
+    QTest::newRow("one file unreadable")
+        << "damaged" << false << 1
+        << QStringList{notRead, refusal,
+                       "importados: 0 CDs novos, 0 músicas, 0 artistas novos; 0 já existiam, "
+                       "1 recusado, 1 arquivo ou pasta não lido"}
+        << QString();
+    QTest::newRow("one file unreadable, --parcial")
+        << "damaged" << true << 0
+        << QStringList{notRead,
+                       "importado: Elis Regina - Falso Brilhante (2 músicas) (incompleto: 02.mp3 "
+                       "não pôde ser lido)"}
+        << elis;
+    QTest::newRow("a folder that cannot be read")
+        << "locked" << false << 1
+        << QStringList{"não lido: A pasta {}/Trancada não pôde ser lida.",
+                       "importado: Elis Regina - Falso Brilhante (2 músicas)",
+                       "importados: 1 CD novo, 2 músicas, 1 artista novo; 0 já existiam, "
+                       "0 recusados, 1 arquivo ou pasta não lido"}
+        << elis;
+    QTest::newRow("Latin-1 names, the music folder's among them")
+        << "latin-1" << false << 0 << QStringList{"importado: Música - Canção (1 música)"}
+        << QStringLiteral("Música|Canção|Não Sei");
+}
+
+void TestImportMusic::importIsWholeOrSaysWhy() {
+    QFETCH(QString, music);
+    QFETCH(bool, partial);
+    QFETCH(int, code);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, songs);
+    const QString dir = collection(QStringLiteral("whole-") + QTest::currentDataTag());
+    QTemporaryDir top;
+    const QString root = top.filePath(QStringLiteral("Música"));
+    QByteArray given = QFile::encodeName(root);
+    const QByteArray latin = given + "/Can\xe7\xe3o";
+    if (music == "latin-1") {
+        QVERIFY(QDir().mkpath(root));
+        QCOMPARE(::mkdir(latin.constData(), 0755), 0);
+        QVERIFY(tagged(root + "/x.mp3", Kind::Mp3, {}));
+        QCOMPARE(::rename(QFile::encodeName(root + "/x.mp3").constData(),
+                          (latin + "/01 - N\xe3o Sei.mp3").constData()),
+                 0);
+        given = latin;
+    } else {
+        QVERIFY(tagged(root + "/Elis/01.mp3", Kind::Mp3,
+                       {{}, "Elis Regina", "Falso Brilhante", "Como Nossos Pais", {}, 1}));
+        QVERIFY(tagged(root + "/Elis/03.mp3", Kind::Mp3,
+                       {{}, "Elis Regina", "Falso Brilhante", "Atrás da Porta", {}, 3}));
+        if (music == "damaged") QVERIFY(writeFile(root + "/Elis/02.mp3", "não é música"));
+        if (music == "locked")
+            QVERIFY(tagged(root + "/Trancada/01.mp3", Kind::Mp3,
+                           {{}, "Gal Costa", "Fa-Tal", "Vapor Barato", {}, 1}));
+    }
+    Run run;
+    {
+        std::unique_ptr<unreadable::Unreadable> locked;
+        if (music == "locked")
+            locked = std::make_unique<unreadable::Unreadable>(root + "/Trancada");
+        run = importInProcess(QFile::encodeName(dir), given, partial);
+    }
+    if (music == "latin-1") {
+        QCOMPARE(::unlink((latin + "/01 - N\xe3o Sei.mp3").constData()), 0);
+        QCOMPARE(::rmdir(latin.constData()), 0);
+    }
+    QVERIFY2(run.code == code && run.err.isEmpty(), qPrintable(run.out + run.err));
+    const QStringList printed = run.out.split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        QVERIFY2(printed.contains(QString(line).replace("{}", root)), qPrintable(run.out));
+    QCOMPARE(addedSongs(dir), songs);
+}
+
+// Imported without a file that could not be read, the CD gets it once the file is mended: after
+// its own songs, which stay as they are.
+void TestImportMusic::aSecondRunCompletesTheCd() {
+    const QString dir = collection(QStringLiteral("completed"));
+    QTemporaryDir music;
+    const QString elis = music.filePath(QStringLiteral("Elis"));
+    QVERIFY(tagged(elis + "/01.mp3", Kind::Mp3,
+                   {{}, "Elis Regina", "Falso Brilhante", "Como Nossos Pais", {}, 1}));
+    QVERIFY(writeFile(elis + "/02.mp3", "não é música"));
+    QVERIFY(tagged(elis + "/03.mp3", Kind::Mp3,
+                   {{}, "Elis Regina", "Falso Brilhante", "Atrás da Porta", {}, 3}));
+    const QByteArray dirBytes = QFile::encodeName(dir),
+                     musicBytes = QFile::encodeName(music.path());
+    QCOMPARE(importInProcess(dirBytes, musicBytes, true).code, 0);
+
+    QVERIFY(QFile::remove(elis + "/02.mp3"));
+    QVERIFY(tagged(elis + "/02.mp3", Kind::Mp3,
+                   {{}, "Elis Regina", "Falso Brilhante", "Fascinação", {}, 2}));
+    const Run second = importInProcess(dirBytes, musicBytes, false);
+    QVERIFY2(second.code == 0 && second.err.isEmpty(), qPrintable(second.out + second.err));
+    QVERIFY2(second.out.contains(
+                 "importado: Elis Regina - Falso Brilhante (1 música que faltava no CD que já "
+                 "estava na coleção)\n"
+                 "importados: 0 CDs novos, 1 música, 0 artistas novos, 1 CD completado; 0 já "
+                 "existiam, 0 recusados, 0 arquivos ou pastas não lidos\n"),
+             qPrintable(second.out));
+    QCOMPARE(addedSongs(dir), QStringLiteral("Elis Regina|Falso Brilhante|Como Nossos Pais\n"
+                                             "Elis Regina|Falso Brilhante|Atrás da Porta\n"
+                                             "Elis Regina|Falso Brilhante|Fascinação"));
+    QCOMPARE(query(dir, catalogue::cd::file,
+                   QStringLiteral("SELECT count(*) FROM ") + catalogue::cd::table),
+             QStringLiteral("3"));
+
+    // A third run finds it whole.
+    const QString before = records(dir);
+    const Run third = importInProcess(dirBytes, musicBytes, false);
+    QVERIFY2(third.out.contains("já existe: Elis Regina - Falso Brilhante (3 músicas), na "
+                                "coleção com suas músicas"),
+             qPrintable(third.out));
+    QCOMPARE(records(dir), before);
 }
 
 QTEST_GUILESS_MAIN(TestImportMusic)
