@@ -73,6 +73,12 @@ struct FileReport {
 FileReport inspectTableFile(const QByteArray& path, const QString& label,
                             const FileExpectation& expected);
 
+// Why the file, or what SQLite keeps beside it (its log NAME-wal, the log's index NAME-shm, its
+// journal NAME-journal), is not a regular file: a folder, a pipe, a device. Opening or reading
+// any of them would wait for ever or fail without saying why, so nothing of the file is opened
+// then. Empty when each is a regular file or absent.
+QString notRegularFault(const QByteArray& path, const QString& label);
+
 // Whether another process holds the file with SQLite's exclusive lock (a program that does not
 // take the hold files::FileHold takes, the stock sqlite3 shell for instance).
 bool lockedByAnotherProcess(const QByteArray& path);

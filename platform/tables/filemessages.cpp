@@ -50,6 +50,18 @@ QString foreignLog(const QString& label) {
                "novo")
         .arg(label);
 }
+QString notRegular(const QString& label, const QString& kind) {
+    return QStringLiteral(
+               "%1: é %2, não um arquivo; o programa só abre arquivos comuns: ponha no "
+               "lugar o arquivo de tabela %1")
+        .arg(label, kind);
+}
+QString notRegularBeside(const QString& label, const QString& neighbour, const QString& kind) {
+    return QStringLiteral(
+               "%1: %2, ao lado dele, é %3, não um arquivo; nada foi lido nem gravado: "
+               "tire o %2 da pasta e tente de novo")
+        .arg(label, neighbour, kind);
+}
 QString unreadable(const QString& label, const QString& why) {
     return QStringLiteral("%1: o arquivo não pôde ser lido (%2)").arg(label, why);
 }

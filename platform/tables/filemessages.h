@@ -16,6 +16,10 @@ QString notTableFile(const QString& label);
 QString foreignSchema(const QString& label, const QString& tableName);
 QString missingColumns(const QString& label, const QString& tableName, const QStringList& columns);
 QString foreignLog(const QString& label);
+// The file is `kind` ("uma pasta", "um pipe (FIFO)"), not a file.
+QString notRegular(const QString& label, const QString& kind);
+// `neighbour` ("CD.db-wal"), where SQLite keeps the file's log or journal, is `kind`.
+QString notRegularBeside(const QString& label, const QString& neighbour, const QString& kind);
 QString unreadable(const QString& label, const QString& why);
 QString staleCollator(const QString& label, const QString& fileVersion, const QString& ours);
 QString readOnlyFile(const QString& label);

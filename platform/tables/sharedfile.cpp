@@ -51,6 +51,10 @@ std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QS
             return existing;
         }
     }
+    // A pipe or a device in place of the file or its log would make the first open or read
+    // wait for ever: refused before anything is opened.
+    if (const QString fault = notRegularFault(path, label); !fault.isEmpty())
+        throw TableError(fault);
     files::FileHold hold = files::FileHold::take(
         path, exclusive ? files::FileHold::Kind::Exclusive : files::FileHold::Kind::Shared);
     if (hold.heldElsewhere()) throw TableError(filemessages::inUse(label));
