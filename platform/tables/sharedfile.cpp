@@ -12,6 +12,7 @@
 #include "commitscheduler.h"
 #include "logfiles.h"
 #include "platform/files/paths.h"
+#include "platform/files/systemwords.h"
 #include "tableerror.h"
 #include "tablefile.h"
 
@@ -144,9 +145,14 @@ std::optional<FileStamp> SharedFile::readLiveStamp() {
             case SQLITE_CORRUPT:
             case SQLITE_NOTADB:
                 throw;
-            default:
-                throw TableError(filemessages::unreadable(label_, error.message()), error.detail(),
+            default: {
+                QString why = error.message();
+                if (why.startsWith(label_ + QStringLiteral(": "))) why.remove(0, label_.size() + 2);
+                // A full disk (the log's index cannot be made) is said as everywhere else.
+                if (why == files::kDiskFull) throw;
+                throw TableError(filemessages::unreadable(label_, why), error.detail(),
                                  error.sqliteCode());
+            }
         }
     }
     if (!hasStamp) return std::nullopt;

@@ -308,35 +308,46 @@ void TestTablesTool::createRefusesWhenAFileExists() {
 
 void TestTablesTool::missingFolderIsRefused_data() {
     QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");  // under a fresh folder, %DIR% in `expected`
     QTest::addColumn<bool>("pathIsAFile");
     QTest::addColumn<QString>("expected");
     QTest::newRow("create, no folder")
-        << QStringLiteral("create") << false << QStringLiteral("não existe");
+        << QStringLiteral("create") << QStringLiteral("colecao") << false
+        << QStringLiteral("a pasta %DIR%/colecao não existe; confira o caminho");
     QTest::newRow("check, no folder")
-        << QStringLiteral("check") << false << QStringLiteral("não existe");
-    QTest::newRow("create, a file")
-        << QStringLiteral("create") << true << QStringLiteral("não é uma pasta");
-    QTest::newRow("check, a file")
-        << QStringLiteral("check") << true << QStringLiteral("não é uma pasta");
+        << QStringLiteral("check") << QStringLiteral("colecao") << false
+        << QStringLiteral("a pasta %DIR%/colecao não existe; confira o caminho");
+    // The first folder that is missing is the one named.
+    QTest::newRow("check, its parents missing")
+        << QStringLiteral("check") << QStringLiteral("nao/existe/c") << false
+        << QStringLiteral(
+               "a pasta %DIR%/nao não existe, e %DIR%/nao/existe/c estaria dentro "
+               "dela; confira o caminho");
+    QTest::newRow("create, a file") << QStringLiteral("create") << QStringLiteral("colecao") << true
+                                    << QStringLiteral("%DIR%/colecao não é uma pasta");
+    QTest::newRow("check, a file") << QStringLiteral("check") << QStringLiteral("colecao") << true
+                                   << QStringLiteral("%DIR%/colecao não é uma pasta");
 }
 
 void TestTablesTool::missingFolderIsRefused() {
     QFETCH(QString, command);
+    QFETCH(QString, name);
     QFETCH(bool, pathIsAFile);
     QFETCH(QString, expected);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("colecao"));
+    const QString path = dir.filePath(name);
     if (pathIsAFile) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     const Result result = runTool({command, path});
     QCOMPARE(result.exitCode, 2);
-    QVERIFY2(result.err.contains(path + QLatin1Char(' ') + expected), qPrintable(report(result)));
+    expected.replace(QLatin1String("%DIR%"), dir.path());
+    QVERIFY2(result.err.contains(QStringLiteral("sonorelo-tables: ") + expected),
+             qPrintable(report(result)));
     // The folder is not made on the way.
     QCOMPARE(QFileInfo(path).isDir(), false);
-    QCOMPARE(entries(dir.path()),
-             pathIsAFile ? QStringList{QStringLiteral("colecao")} : QStringList{});
+    QCOMPARE(entries(dir.path()), pathIsAFile ? QStringList{name} : QStringList{});
 }
 
 // What the test does to one file of a freshly created folder.
