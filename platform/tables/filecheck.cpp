@@ -142,8 +142,14 @@ class Inspection {
         const std::uint32_t pages = walCounts ? wal.pagesAfterCommit : headerPages;
         const qint64 wholePages = size_ / pageSize;
         if (walCounts || headerValid) {
+            // A file whole to the size its own header gives can lack pages only in a log that
+            // is not its own (one of another, larger collection): its own log holds every page
+            // the file grew by.
+            const bool wholeAlone = headerValid && wholePages >= qint64(headerPages);
             for (qint64 page = wholePages + 1; page <= qint64(pages); ++page) {
                 if (walCounts && wal.holds(std::uint32_t(page))) continue;
+                if (walCounts && wholeAlone)
+                    return fail(FileFault::ForeignLog, filemessages::foreignLog(label_));
                 return fail(FileFault::Truncated,
                             filemessages::damaged(
                                 label_, QStringLiteral("cortado: tem %1 bytes, deveria ter %2")
@@ -289,6 +295,12 @@ class Inspection {
                         QStringLiteral("%1: o arquivo tem objetos que não são deste programa e "
                                        "mudariam o que ele grava (%2)")
                             .arg(label_, refused.join(QStringLiteral(", "))));
+        if (expected_.ownIndexes) {
+            const SchemaJudgement judged = judgeSchema(db, report_.sqlTable, label_,
+                                                       {expected_.fields, *expected_.ownIndexes});
+            if (!judged.problems.isEmpty())
+                return fail(FileFault::OtherSchema, judged.problems.join(QLatin1Char('\n')));
+        }
 
         if (hasStamp) {
             const auto stamp =

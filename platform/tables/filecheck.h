@@ -8,6 +8,7 @@
 
 #include "fielddef.h"
 #include "filemessages.h"
+#include "schemacheck.h"
 
 namespace tables {
 
@@ -18,6 +19,10 @@ struct FileExpectation {
     // What the persistent fields hold: a file that the program opens for use and whose text
     // column is narrower than its field is widened then (see SharedFile::acquire).
     std::vector<FieldDef> fields;
+    // The indexes the program makes on the table. When given, the file's schema is judged whole
+    // against `fields` and them (see judgeSchema): a column, table or index that is not the
+    // program's, or one of its own defined otherwise, is a fault (OtherSchema).
+    std::optional<std::vector<IndexExpectation>> ownIndexes = std::nullopt;
 };
 
 // The stamp each table file carries in its one-row table `sonorelo_stamp`: the file's own
@@ -40,6 +45,7 @@ enum class FileFault {
     ForeignSchema,
     MissingColumns,
     ForeignObjects,
+    OtherSchema,
     ReadOnlyFile,
     ReadOnlyFolder,
     ForeignLog,
