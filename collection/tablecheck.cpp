@@ -181,7 +181,7 @@ class FileCheck {
         static const QRegularExpression missingRow(
             QStringLiteral("^row (\\d+) missing from index (.+)$"));
         static const QRegularExpression indexFault(
-            QStringLiteral("^(?:wrong # of entries|non-unique entry in UNIQUE) index (.+)$"));
+            QStringLiteral("^(?:wrong # of entries in|non-unique entry in UNIQUE) index (.+)$"));
         static const QRegularExpression ruleFault(
             QStringLiteral("^(?:NULL value in |CHECK constraint failed in |NOT NULL constraint)"));
         std::map<QString, IndexDamage> indexes;

@@ -675,9 +675,16 @@ void TestTablesTool::checkCountsEveryIntegrityError() {
                "DELETE FROM sqlite_master WHERE tbl_name = 'Vazia';"));
     const int errors = integrityErrors(path);
     QVERIFY2(errors > 300, qPrintable(QString::number(errors)));
-    // Besides the 300 records missing from the index and its wrong count, the pages the index
-    // had are used by nothing now.
-    const int pageErrors = errors - 300 - 1;
+    // Besides the 300 records missing from the index (and its wrong count), the pages the
+    // index had are used by nothing now.
+    int pageErrors = 0;
+    for (const QString& row :
+         sqlfile::column(path, QStringLiteral("PRAGMA integrity_check(1000000)")))
+        for (const QString& line : row.split(QLatin1Char('\n')))
+            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***")) &&
+                !line.startsWith(QLatin1String("row ")) &&
+                !line.startsWith(QLatin1String("wrong # of entries")))
+                ++pageErrors;
 
     const Snapshot before = snapshot(dir.path());
     const Result result = runTool({QStringLiteral("check"), dir.path()});
