@@ -52,12 +52,19 @@ QMap<QString, QByteArray> snapshot(const QString& prefix) {
     return files;
 }
 
-// The CD file of another collection, with a record committed into its log, and its log copied
-// (as a crash would leave it) to `logCopy`.
-void copyLogOfAnotherCollection(const QString& logCopy) {
+// The CD file of another collection holding `records` CDs, with one more committed into its log,
+// and its log copied (as a crash would leave it) to `logCopy`.
+void copyLogOfAnotherCollection(const QString& logCopy, int records = 0) {
     QTemporaryDir other;
     const catalogue::TableEntry& entry = catalogue::tableEntry(QStringLiteral("CD"));
     tables::createTableFile(other.filePath(entry.fileName), entry.name, entry.fieldDefs());
+    if (records > 0)
+        sqlfile::run(
+            other.filePath(entry.fileName),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < %1) INSERT INTO CD (Titulo, Artista, Numero) "
+                           "SELECT 'Disco ' || i, 'Artista ' || i, '1' FROM n")
+                .arg(records));
     tables::Table table;
     table.SetTableName(other.filePath(entry.fileName));
     table.SetExclusive(true);
@@ -158,6 +165,13 @@ void BadFiles::reportedAndLeftAsTheyWere_data() {
                                     "mudariam o que ele grava (gatilho apaga)");
     QTest::newRow("stale log of another collection")
         << Damage([] { copyLogOfAnotherCollection(QStringLiteral("CD.db-wal")); }) << cd
+        << QStringLiteral(
+               "CD.db: o arquivo de log CD.db-wal ao lado dele não pertence a "
+               "ele (vem de outra coleção); nada foi gravado: tire o CD.db-wal "
+               "da pasta e tente de novo");
+    // Its log names pages this file never had: not a file cut short, whatever the sizes.
+    QTest::newRow("stale log of another, larger collection")
+        << Damage([] { copyLogOfAnotherCollection(QStringLiteral("CD.db-wal"), 3000); }) << cd
         << QStringLiteral(
                "CD.db: o arquivo de log CD.db-wal ao lado dele não pertence a "
                "ele (vem de outra coleção); nada foi gravado: tire o CD.db-wal "

@@ -45,40 +45,44 @@ void StrangeFiles::refusedAtOnceByName_data() {
     QTest::addColumn<QStringList>("command");  // %DIR% the collection, %OUT% an output folder
     QTest::addColumn<QString>("entry");        // what is put in place, beside the CD table
     QTest::addColumn<Kind>("kind");
-    QTest::addColumn<QString>("expected");  // the sentence on standard error
+    QTest::addColumn<QString>("expected");  // the sentence on standard error, %DIR% as above
 
     const QString tableFile = QStringLiteral(
-        "CD.db: é %1, não um arquivo; o programa só abre arquivos comuns: ponha no lugar o "
-        "arquivo de tabela CD.db");
+        "%1: é %2, não um arquivo; o programa só abre arquivos comuns: ponha no lugar o arquivo "
+        "de tabela %1");
     const QString beside = QStringLiteral(
-        "CD.db: %1, ao lado dele, é %2, não um arquivo; nada foi lido nem gravado: tire o %1 da "
+        "%1: %2, ao lado dele, é %3, não um arquivo; nada foi lido nem gravado: tire o %2 da "
         "pasta e tente de novo");
-    const QList<std::pair<const char*, QStringList>> commands{
-        {"check", {"check", "%DIR%"}},
-        {"backup", {"backup", "%DIR%"}},
-        {"export", {"export", "%DIR%", "%OUT%"}},
-        {"print", {"print", "cd", "%DIR%", "%OUT%/cd.pdf"}},
+    // How each names the file: the collection's by its name, a backup's by its path.
+    const QList<std::tuple<const char*, QStringList, QString>> commands{
+        {"check", {"check", "%DIR%"}, QStringLiteral("CD.db")},
+        {"backup", {"backup", "%DIR%"}, QStringLiteral("CD.db")},
+        {"export", {"export", "%DIR%", "%OUT%"}, QStringLiteral("CD.db")},
+        {"print", {"print", "cd", "%DIR%", "%OUT%/cd.pdf"}, QStringLiteral("CD.db")},
+        // The folder as a backup brought back into an empty collection folder.
+        {"restore", {"restore", "%OUT%", "%DIR%"}, QStringLiteral("%DIR%/CD.db")},
     };
     const QList<std::tuple<const char*, Kind, QString>> kinds{
         {"pipe", Kind::Pipe, QStringLiteral("um pipe (FIFO)")},
         {"folder", Kind::Folder, QStringLiteral("uma pasta")},
         {"link to /dev/null", Kind::Device, QStringLiteral("um dispositivo (/dev/null)")},
     };
-    for (const auto& [name, command] : commands) {
+    for (const auto& [name, command, label] : commands) {
         for (const auto& [kindName, kind, words] : kinds) {
             QTest::addRow("%s: the table file is a %s", name, kindName)
-                << command << QStringLiteral("CD.db") << kind << tableFile.arg(words);
+                << command << QStringLiteral("CD.db") << kind << tableFile.arg(label, words);
             QTest::addRow("%s: its log is a %s", name, kindName)
                 << command << QStringLiteral("CD.db-wal") << kind
-                << beside.arg(QStringLiteral("CD.db-wal"), words);
+                << beside.arg(label, label + QStringLiteral("-wal"), words);
         }
         // SQLite opens the log's index and the journal itself: never reached either.
         QTest::addRow("%s: the log's index is a pipe", name)
             << command << QStringLiteral("CD.db-shm") << Kind::Pipe
-            << beside.arg(QStringLiteral("CD.db-shm"), QStringLiteral("um pipe (FIFO)"));
+            << beside.arg(label, label + QStringLiteral("-shm"), QStringLiteral("um pipe (FIFO)"));
         QTest::addRow("%s: the journal is a pipe", name)
             << command << QStringLiteral("CD.db-journal") << Kind::Pipe
-            << beside.arg(QStringLiteral("CD.db-journal"), QStringLiteral("um pipe (FIFO)"));
+            << beside.arg(label, label + QStringLiteral("-journal"),
+                          QStringLiteral("um pipe (FIFO)"));
     }
 }
 
@@ -93,6 +97,7 @@ void StrangeFiles::refusedAtOnceByName() {
     QVERIFY(putInPlace(QFile::encodeName(dir.filePath(entry)), kind));
     command.replaceInStrings(QStringLiteral("%DIR%"), dir.path());
     command.replaceInStrings(QStringLiteral("%OUT%"), out.path());
+    expected.replace(QLatin1String("%DIR%"), dir.path());
 
     const Snapshot before = snapshot(dir.path());
     const Result result = runTool(command);
