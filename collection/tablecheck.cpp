@@ -2,6 +2,8 @@
 #include "tablecheck.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <map>
 #include <memory>
 
 #include "platform/files/filehold.h"
@@ -9,6 +11,7 @@
 #include "platform/tables/connection.h"
 #include "platform/tables/filecheck.h"
 #include "platform/tables/logfiles.h"
+#include "platform/tables/schemacheck.h"
 #include "platform/tables/searchstructure.h"
 #include "platform/tables/tableerror.h"
 #include "platform/tables/tablefile.h"
@@ -24,65 +27,18 @@ namespace {
 // to see what is wrong without flooding the terminal.
 constexpr int kErrorLinesShown = 5;
 
+// What the integrity check found wrong with one index: records missing from it (the first few
+// of them named), or a count of entries that does not match the records.
+struct IndexDamage {
+    qint64 missing = 0;
+    QStringList rows;
+};
+
 // "first; second; … (e mais N)": a list of errors cut to the lines shown.
 QString errorList(const QStringList& shown, qint64 total) {
     QString text = shown.join(QStringLiteral("; "));
     if (total > shown.size()) text += QStringLiteral(" (e mais %1)").arg(total - shown.size());
     return text;
-}
-
-// One key column of an index: its column and collation, as the catalogue wants them or as
-// the file holds them.
-struct Key {
-    QString column;
-    QString collation;
-    bool descending = false;
-};
-
-QString describe(const std::vector<Key>& keys) {
-    QStringList parts;
-    for (const Key& key : keys)
-        parts << key.column + QLatin1Char(' ') + key.collation +
-                     (key.descending ? QStringLiteral(" DESC") : QString());
-    return parts.join(QStringLiteral(", "));
-}
-
-bool sameKeys(const std::vector<Key>& a, const std::vector<Key>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].column.compare(b[i].column, Qt::CaseInsensitive) != 0 ||
-            a[i].collation.compare(b[i].collation, Qt::CaseInsensitive) != 0 ||
-            a[i].descending != b[i].descending)
-            return false;
-    }
-    return true;
-}
-
-const tables::FieldDef* findField(const catalogue::TableEntry& table, const QString& name) {
-    for (const catalogue::FieldEntry& field : table.fields)
-        if (field.def.name.compare(name, Qt::CaseInsensitive) == 0) return &field.def;
-    return nullptr;
-}
-
-// The keys the catalogue asks for: text compared in the program's collation, dates binary.
-std::vector<Key> expectedKeys(const catalogue::TableEntry& table,
-                              const catalogue::IndexEntry& index) {
-    std::vector<Key> keys;
-    for (const QString& name : index.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const tables::FieldDef* field = findField(table, name.trimmed());
-        const bool date = field && field->type == tables::FieldType::Date;
-        keys.push_back(
-            {field ? field->name : name.trimmed(),
-             date ? QStringLiteral("BINARY") : QString::fromLatin1(tables::kCollationName)});
-    }
-    return keys;
-}
-
-// The declared type that createTableSql gives each kind of field; the engine reads the kind
-// back from it.
-QString expectedType(const tables::FieldDef& field) {
-    return field.type == tables::FieldType::Date ? QStringLiteral("DATE")
-                                                 : QStringLiteral("VARCHAR(%1)").arg(field.width);
 }
 
 class FileCheck {
@@ -91,6 +47,11 @@ class FileCheck {
         : table_(table), path_(path), label_(label) {}
 
     TableCheck run() {
+        // A pipe or a device would make the first look wait for ever.
+        if (const QString fault = tables::notRegularFault(path_, label_); !fault.isEmpty()) {
+            this->fault(fault);
+            return result_;
+        }
         // A look only: the file is not held meanwhile, so a program starting now is not kept out.
         if (files::FileHold::heldExclusivelyElsewhere(path_)) {
             fault(tables::filemessages::inUse(label_));
@@ -126,8 +87,7 @@ class FileCheck {
         const bool staleIndexes = reportStamp(stamp);
 
         attempt([&] { checkIntegrity(staleIndexes); });
-        attempt([&] { checkColumns(); });
-        attempt([&] { checkForeignObjects(); });
+        attempt([&] { checkSchema(); });
         attempt([&] { checkRules(); });
         attempt([&] {
             result_.records = db_.queryInt(QStringLiteral("SELECT count(*) FROM ") +
@@ -210,145 +170,109 @@ class FileCheck {
     // the errors of the b-tree pass as lines of one row, under a heading that is no error.
     // Indexes built by another collator version are dropped and built again at the next start,
     // and their order under this version says nothing about the file: then only its structure
-    // is checked.
+    // is checked. The errors are told in the user's words with what mends them (SQLite's own
+    // go to the standard error): an index out of step with its records is rebuilt by the
+    // "Manutenção"; damaged pages need a backup. Records that break the table's rules are
+    // checkRules' to name, by their keys.
     void checkIntegrity(bool staleIndexes) {
         tables::Statement check =
             db_.prepare(staleIndexes ? QStringLiteral("PRAGMA quick_check(2147483647)")
                                      : QStringLiteral("PRAGMA integrity_check(2147483647)"));
-        QStringList shown;
-        qint64 errors = 0;
+        static const QRegularExpression missingRow(
+            QStringLiteral("^row (\\d+) missing from index (.+)$"));
+        static const QRegularExpression indexFault(
+            QStringLiteral("^(?:wrong # of entries in|non-unique entry in UNIQUE) index (.+)$"));
+        static const QRegularExpression ruleFault(
+            QStringLiteral("^(?:NULL value in |CHECK constraint failed in |NOT NULL constraint)"));
+        std::map<QString, IndexDamage> indexes;
+        qint64 pageErrors = 0;
+        QStringList sqliteShown;  // SQLite's own lines, for the standard error
+        qint64 sqliteErrors = 0;
         while (check.step()) {
             const QString row = check.columnString(0);
             if (row == QLatin1String("ok")) continue;
             for (const QString& line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-                if (line.startsWith(QLatin1String("*** "))) continue;
-                if (++errors <= kErrorLinesShown) shown << line;
+                if (line.startsWith(QLatin1String("*** ")) || ruleFault.match(line).hasMatch())
+                    continue;
+                if (++sqliteErrors <= kErrorLinesShown) sqliteShown << line;
+                if (const auto m = missingRow.match(line); m.hasMatch()) {
+                    IndexDamage& damage = indexes[m.captured(2)];
+                    if (++damage.missing <= kErrorLinesShown) damage.rows << m.captured(1);
+                } else if (const auto f = indexFault.match(line); f.hasMatch()) {
+                    indexes.try_emplace(f.captured(1));
+                } else {
+                    ++pageErrors;
+                }
             }
         }
-        if (errors == 0) return;
-        problem(QStringLiteral("a verificação de integridade falhou: ") + errorList(shown, errors));
-    }
-
-    // The columns' declared types and no columns beyond the catalogue's (that none is missing,
-    // the inspection saw).
-    void checkColumns() {
-        const auto columns =
-            query(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), sqlTable_);
-        // A file made for narrower text fields (an older version's) is widened at the program's
-        // next start.
-        const bool widened =
-            !tables::widenedTableSql(db_, QStringLiteral("main"), sqlTable_, table_.fieldDefs())
-                 .isEmpty();
-        QStringList wrongType, extra;
-        for (const QStringList& column : columns) {
-            const tables::FieldDef* field = findField(table_, column.value(0));
-            if (!field) {
-                extra << column.value(0);
-                continue;
-            }
-            const tables::FieldDef declared =
-                tables::fieldFromDeclaredType(column.value(0), column.value(1));
-            if (widened && field->type == tables::FieldType::Text &&
-                declared.type == tables::FieldType::Text && declared.width < field->width) {
-                result_.notices << QStringLiteral(
-                                       "%1: o campo %2 guarda até %3 caracteres; o "
-                                       "programa o alarga para %4, sem perder nenhum "
-                                       "registro, ao iniciar da próxima vez")
-                                       .arg(label_, field->name)
-                                       .arg(declared.width)
-                                       .arg(field->width);
-                continue;
-            }
-            const QString type = expectedType(*field);
-            if (column.value(1).trimmed().compare(type, Qt::CaseInsensitive) != 0)
-                wrongType << QStringLiteral("%1 é %2, deveria ser %3")
-                                 .arg(field->name, column.value(1), type);
+        for (const auto& [name, damage] : indexes) {
+            const QString what =
+                damage.missing == 0 ? QStringLiteral("não confere com os registros")
+                : damage.missing == 1
+                    ? QStringLiteral("não tem o registro %1").arg(damage.rows.front())
+                    : QStringLiteral("não tem %1 registros: %2%3")
+                          .arg(damage.missing)
+                          .arg(damage.rows.join(QStringLiteral(", ")),
+                               damage.missing > damage.rows.size() ? QStringLiteral("…")
+                                                                   : QString());
+            problem(QStringLiteral("o índice %1 %2; a Manutenção (menu Opções) o refaz")
+                        .arg(name, what));
         }
-        if (!wrongType.isEmpty())
-            problem(QStringLiteral("tabela %1: %2")
-                        .arg(sqlTable_, wrongType.join(QStringLiteral("; "))));
-        if (!extra.isEmpty())
-            problem((extra.size() == 1
-                         ? QStringLiteral("a tabela %1 tem a coluna inesperada %2")
-                         : QStringLiteral("a tabela %1 tem as colunas inesperadas %2"))
-                        .arg(sqlTable_, extra.join(QStringLiteral(", "))));
+        if (pageErrors != 0) {
+            problem(QStringLiteral("o arquivo está danificado (%1 em páginas dele); restaure uma "
+                                   "cópia de segurança (menu Ferramentas, Cópias de segurança)")
+                        .arg(pageErrors == 1 ? QStringLiteral("1 erro")
+                                             : QStringLiteral("%1 erros").arg(pageErrors)));
+        }
+        if (sqliteErrors != 0)
+            result_.details << label_ + QStringLiteral(": PRAGMA integrity_check: ") +
+                                   errorList(sqliteShown, sqliteErrors);
     }
 
+    // What the program's opening judges of the schema too, in the same words: columns, tables
+    // and indexes that are not the program's, and its own indexes defined otherwise.
+    void checkSchema() {
+        const tables::SchemaJudgement judged = tables::judgeSchema(
+            db_, sqlTable_, label_, {table_.fieldDefs(), catalogue::ownIndexes(table_.name)});
+        result_.problems << judged.problems;
+        result_.notices << judged.notices;
+    }
+
+    // Records are named by the fields of the table's longest index, which tell them apart best.
     void checkRules() {
-        for (const QString& broken : brokenRules(db_, readPath_, viewMode_, sqlTable_))
-            problem(broken);
+        QStringList keyFields;
+        for (const tables::IndexExpectation& index : catalogue::ownIndexes(table_.name))
+            if (index.fields.size() > keyFields.size()) keyFields = index.fields;
+        for (QString& key : keyFields)
+            if (const tables::FieldDef* field = findField(key)) key = field->name;
+        const RuleBreaks breaks = brokenRules(db_, readPath_, viewMode_, sqlTable_, keyFields);
+        for (const QString& broken : breaks.problems) problem(broken);
+        result_.details << breaks.details;
     }
 
-    bool catalogueIndex(const QString& tableName, const QString& indexName) const {
-        if (tableName.compare(sqlTable_, Qt::CaseInsensitive) != 0) return false;
-        for (const catalogue::IndexEntry& index : catalogue::indexEntries())
-            if (index.table.compare(table_.name, Qt::CaseInsensitive) == 0 &&
-                index.name.compare(indexName, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    }
-
-    // Tables and indexes that are not the catalogue's: the program neither uses nor keeps them,
-    // and an index it does not know still slows down its every write. (Triggers, views and
-    // indexes that change what writes do are the inspection's to refuse.)
-    void checkForeignObjects() {
-        const auto objects =
-            query(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN "
-                                 "('table', 'index') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                 "ORDER BY rowid"));
-        for (const QStringList& object : objects) {
-            const QString& name = object.value(1);
-            if (tables::search::isStructureObject(sqlTable_, name)) continue;  // checkSearch's
-            if (object.value(0) == QLatin1String("table")) {
-                if (name != sqlTable_ && name != QLatin1String(tables::kStampTable))
-                    problem(QStringLiteral("a tabela %1 não é deste programa").arg(name));
-            } else if (!catalogueIndex(object.value(2), name)) {
-                problem(QStringLiteral("o índice %1 da tabela %2 não é deste programa")
-                            .arg(name, object.value(2)));
-            }
-        }
+    const tables::FieldDef* findField(const QString& name) const {
+        for (const catalogue::FieldEntry& field : table_.fields)
+            if (field.def.name.compare(name, Qt::CaseInsensitive) == 0) return &field.def;
+        return nullptr;
     }
 
     // Each of the catalogue's indexes of this table, in catalogue order: present, missing (the
-    // program builds it; no problem) or present with a definition the engine would misuse.
+    // program builds it; no problem) or present with a definition the engine would misuse (the
+    // schema's judgement names it).
     QStringList checkIndexes() {
         const auto list =
-            query(QStringLiteral("SELECT name, \"unique\", partial FROM pragma_index_list(?1)"),
-                  sqlTable_);
+            query(QStringLiteral("SELECT name FROM pragma_index_list(?1)"), sqlTable_);
         QStringList states;
-        for (const catalogue::IndexEntry& index : catalogue::indexEntries()) {
-            if (index.table.compare(table_.name, Qt::CaseInsensitive) != 0) continue;
-            const QStringList* row = nullptr;
-            for (const QStringList& r : list)
-                if (r.value(0).compare(index.name, Qt::CaseInsensitive) == 0) row = &r;
-            if (!row) {
+        for (const tables::IndexExpectation& index : catalogue::ownIndexes(table_.name)) {
+            QString name;
+            for (const QStringList& row : list)
+                if (row.value(0).compare(index.name, Qt::CaseInsensitive) == 0) name = row.value(0);
+            if (name.isEmpty())
                 states << index.name + QStringLiteral(" ausente");
-                continue;
-            }
-            std::vector<Key> actual;
-            for (const QStringList& key :
-                 query(QStringLiteral("SELECT name, coll, desc FROM pragma_index_xinfo(?1) "
-                                      "WHERE key = 1 ORDER BY seqno"),
-                       row->value(0))) {
-                actual.push_back(
-                    {key.value(0).isNull() ? QStringLiteral("<expressão>") : key.value(0),
-                     key.value(1), key.value(2) == QLatin1String("1")});
-            }
-            const std::vector<Key> expected = expectedKeys(table_, index);
-            QStringList wrong;
-            if (!sameKeys(actual, expected))
-                wrong << QStringLiteral("chaves (%1), deveriam ser (%2)")
-                             .arg(describe(actual), describe(expected));
-            // Equal keys are allowed and must all be covered: the program keeps every record.
-            if (row->value(1) == QLatin1String("1")) wrong << QStringLiteral("único");
-            if (row->value(2) == QLatin1String("1")) wrong << QStringLiteral("parcial");
-            if (wrong.isEmpty()) {
+            else if (tables::indexDifference(db_, name, index, table_.fieldDefs()).isEmpty())
                 states << index.name + QStringLiteral(" presente");
-            } else {
+            else
                 states << index.name + QStringLiteral(" ERRADO");
-                problem(QStringLiteral("o índice %1 tem uma definição errada: %2")
-                            .arg(row->value(0), wrong.join(QStringLiteral("; "))));
-            }
         }
         return states;
     }

@@ -17,6 +17,8 @@ struct TableCheck {
     bool inspected = false;  // the file passed the program's inspection and was read
     QStringList problems;
     QStringList notices;
+    // SQLite's own words behind some problems, for whoever looks into them (standard error).
+    QStringList details;
     std::optional<qint64> records;
     QStringList indexStates;
     // The search structure of a table that has one: "presente", "ausente" (the program builds

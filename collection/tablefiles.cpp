@@ -23,6 +23,11 @@ bool readOnlyFault(tables::FileFault fault) {
 // that has them.
 void prepare(Use use, TableFile& file, std::vector<tables::TableError>& faults,
              const tables::actionrecord::Found* action) {
+    // Nothing is opened that could make the command wait for ever (a pipe, a device).
+    if (const QString fault = tables::notRegularFault(file.path, file.label); !fault.isEmpty()) {
+        faults.emplace_back(fault);
+        return;
+    }
     file.hold =
         files::FileHold::take(file.path, use == Use::Write ? files::FileHold::Kind::Exclusive
                                                            : files::FileHold::Kind::Shared);

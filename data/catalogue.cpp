@@ -32,8 +32,19 @@ std::vector<tables::FieldDef> TableEntry::fieldDefs() const {
 
 tables::FileExpectation TableEntry::expectation() const {
     tables::FileExpectation expected{name, {}, {}};
-    for (const FieldEntry& field : fields) expected.columns << field.def.name;
+    for (const FieldEntry& field : fields) {
+        expected.columns << field.def.name;
+        expected.fields.push_back(field.def);
+    }
     return expected;
+}
+
+std::vector<tables::IndexExpectation> ownIndexes(const QString& table) {
+    std::vector<tables::IndexExpectation> own;
+    for (const IndexEntry& index : indexEntries())
+        if (index.table.compare(table, Qt::CaseInsensitive) == 0)
+            own.push_back({index.name, index.fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)});
+    return own;
 }
 
 const std::vector<TableEntry>& tableEntries() {

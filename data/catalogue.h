@@ -110,6 +110,8 @@ const TableEntry& tableEntry(const QString& name);
 
 // In rebuild order.
 const std::vector<IndexEntry>& indexEntries();
+// The indexes the program makes on `table` ("CD"), as the file inspection judges them.
+std::vector<tables::IndexExpectation> ownIndexes(const QString& table);
 
 // The tables with a search structure: CD (artist, title) and Musica (the song).
 const std::vector<SearchEntry>& searchEntries();

@@ -44,6 +44,8 @@ tables::Table* TDataModule1::makeTable(const QString& name) {
     table->SetExclusive(true);
     for (const catalogue::FieldEntry& field : entry.fields)
         table->AddField(field.def, field.objectName);
+    // The file is judged at open as the tables' tool judges it.
+    table->SetOwnIndexes(catalogue::ownIndexes(entry.name));
     return table;
 }
 

@@ -50,6 +50,8 @@ int checkCommand(const QByteArray& folderPath) {
             checkTableFile(table, completed ? completed->path() : path, label);
         for (const QString& notice : result.notices) printOut(notice);
         for (const QString& problem : result.problems) printErr(problem);
+        for (const QString& detail : result.details)
+            printErr(QStringLiteral("  (") + detail + QLatin1Char(')'));
         if (result.inspected) printOut(result.summary(label));
         problems += result.problems.size();
     }

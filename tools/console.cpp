@@ -21,7 +21,8 @@ bool enterFolder(const QByteArray& path) {
     const QString shown = QFile::decodeName(path);
     struct stat info {};
     if (::stat(path.constData(), &info) != 0) {
-        printErr(QStringLiteral("sonorelo-tables: a pasta %1 não existe").arg(shown));
+        printErr(QStringLiteral("sonorelo-tables: ") + files::missingFolderWords(path) +
+                 QStringLiteral("; confira o caminho"));
         return false;
     }
     if (!S_ISDIR(info.st_mode)) {

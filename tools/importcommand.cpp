@@ -1,6 +1,7 @@
 // import DIR IN: records from CSV files (as export writes them) appended to the tables, each
 // value checked first; the first problem refuses the whole import.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <QDate>
 #include <QDir>
@@ -182,7 +183,12 @@ int importCommand(const QByteArray& folder, const QByteArray& inArgument) {
     if (!enterFolder(folder)) return kUsage;
     const QString refusal = QStringLiteral("nada foi importado");
     if (!isFolder(inBytes)) {
-        printErr(QStringLiteral("sonorelo-tables: a pasta %1 não existe").arg(in));
+        struct stat info {};
+        printErr(
+            QStringLiteral("sonorelo-tables: ") +
+            (::stat(inBytes.constData(), &info) == 0
+                 ? QStringLiteral("%1 não é uma pasta; dê a pasta dos arquivos CSV").arg(in)
+                 : files::missingFolderWords(inBytes) + QStringLiteral("; confira o caminho")));
         return kUsage;
     }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,9 +30,17 @@ FileHold& FileHold::operator=(FileHold&& other) noexcept {
 FileHold FileHold::take(const QByteArray& path, Kind kind, int patienceMs) {
     FileHold hold;
     hold.kind_ = kind;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // A regular file, or a folder (a backup being made is held by its folder); opening a pipe
+    // would wait for a writer for ever, and is never waited on.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         hold.error_ = errno;
+        return hold;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+        hold.error_ = ENXIO;
+        ::close(fd);
         return hold;
     }
     constexpr int kStepMs = 10;

@@ -25,8 +25,9 @@ class FileHold {
     // Takes the hold, waiting for it at most `patienceMs` milliseconds: someone who only looks
     // (a check taking the hold for a moment to see whether the file is free) is waited for,
     // someone who holds it for a run is not. The result holds nothing when the file cannot be
-    // opened (error() says why) or when someone else holds it in a way this hold cannot share
-    // (error() is EWOULDBLOCK).
+    // opened (error() says why: ENXIO for a pipe or a device, never waited on; a folder is held
+    // as a file is) or when someone else holds it in a way this hold cannot share (error() is
+    // EWOULDBLOCK).
     static FileHold take(const QByteArray& path, Kind kind, int patienceMs = kPatienceMs);
     // Whether someone holds the file exclusively now, found by taking a shared hold for a moment.
     static bool heldExclusivelyElsewhere(const QByteArray& path);

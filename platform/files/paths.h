@@ -13,6 +13,10 @@ QByteArray folderOf(const QByteArray& path);
 // replaced (a name that is not UTF-8 cannot be shown exactly).
 QString shownPath(const QByteArray& path);
 
+// "a pasta /home/ana/nao não existe", naming the first folder of `path` that is missing, and
+// `path` after it when that is deeper ("…; /home/ana/nao/existe/c estaria dentro dela").
+QString missingFolderWords(const QByteArray& path);
+
 // Puts a folder's entries (a name just given, a file just made) on the disk; 0, or the errno
 // value of the failure. A file system that cannot sync a folder keeps the names all the same.
 int syncFolder(const QByteArray& folder);

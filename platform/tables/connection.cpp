@@ -11,6 +11,8 @@
 
 #include "collation.h"
 #include "filemessages.h"
+#include "platform/files/filekind.h"
+#include "systemerrors.h"
 #include "tableerror.h"
 #include "writelog.h"
 
@@ -29,12 +31,18 @@ QByteArray uriOf(const QByteArray& path, const char* query) {
 
 [[noreturn]] void raise(sqlite3* db, int code, const QString& label, const QString& sql) {
     const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-    throw TableError(filemessages::fromSqlite(label, code),
+    throw TableError(filemessages::fromSqlite(db, label, code),
                      QStringLiteral("%1: %2 (SQLite %3)%4")
                          .arg(label, text)
                          .arg(code)
                          .arg(sql.isEmpty() ? QString() : QStringLiteral(" in: ") + sql),
                      code, text);
+}
+
+// Anything but a regular file (or nothing, for a file to be made) is refused by name.
+void refuseOtherKinds(const QByteArray& path, const QString& label) {
+    if (const QString kind = files::otherKindWords(path); !kind.isEmpty())
+        throw TableError(filemessages::notRegular(label, kind));
 }
 
 }  // namespace
@@ -70,6 +78,8 @@ QByteArray Connection::uriFor(const QByteArray& path, Mode mode) {
 
 Connection::Connection(const QByteArray& path, const QString& label, Mode mode, bool create)
     : label_(label), mode_(mode) {
+    // SQLite would wait for ever opening a pipe, and read a device as an empty database.
+    if (mode != Mode::Memory) refuseOtherKinds(path, label);
     const QByteArray name = uriFor(path, mode);
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_URI;
     switch (mode) {
@@ -84,11 +94,13 @@ Connection::Connection(const QByteArray& path, const QString& label, Mode mode, 
             flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY;
             break;
     }
+    systemerrors::install();
     const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        const QString words = filemessages::fromSqlite(db_, label_, rc);
         closeQuietly();
-        throw TableError(filemessages::fromSqlite(label_, rc),
+        throw TableError(words,
                          QStringLiteral("%1: %2 (SQLite %3) opening %4")
                              .arg(label_, text)
                              .arg(rc)
@@ -126,6 +138,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 }
 
 void Connection::attach(const QByteArray& path, const QString& schema, Mode mode) {
+    refuseOtherKinds(path, label_);
     Statement attach = prepare(QStringLiteral("ATTACH ?1 AS ") + quotedIdentifier(schema));
     const QByteArray uri = uriFor(path, mode);
     attach.bindText(1, std::string_view(uri.constData(), size_t(uri.size())));

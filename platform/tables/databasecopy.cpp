@@ -25,7 +25,7 @@ void copyPages(const Connection& source, const Connection& target) {
     sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
     if (!backup) {
         const int code = sqlite3_extended_errcode(target.handle());
-        throw TableError(filemessages::fromSqlite(target.label(), code),
+        throw TableError(filemessages::fromSqlite(target.handle(), target.label(), code),
                          QString::fromUtf8(sqlite3_errmsg(target.handle())), code);
     }
     const int step = sqlite3_backup_step(backup, -1);
@@ -40,7 +40,7 @@ void copyPages(const Connection& source, const Connection& target) {
                                  ? source
                                  : target;
     throw TableError(
-        filemessages::fromSqlite(side.label(), code),
+        filemessages::fromSqlite(side.handle(), side.label(), code),
         QStringLiteral("copying %1 onto %2: %3 (SQLite %4)")
             .arg(source.label(), target.label(), QString::fromUtf8(sqlite3_errstr(code)))
             .arg(code),

@@ -14,6 +14,7 @@
 
 #include "connection.h"
 #include "logfiles.h"
+#include "platform/files/filekind.h"
 #include "platform/files/paths.h"
 #include "platform/files/systemwords.h"
 #include "searchstructure.h"
@@ -31,7 +32,7 @@ QString createStampSql() {
 QString newFileId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 bool lockedByAnotherProcess(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = files::openRegular(path, O_RDONLY);
     if (fd < 0) return false;
     // SQLite's exclusive lock is a write lock on its shared-lock byte range past the first GiB.
     constexpr off_t kSharedFirst = 0x40000000 + 2;
@@ -87,11 +88,8 @@ class Inspection {
         struct stat info {};
         if (::stat(path_.constData(), &info) != 0)
             return fail(FileFault::Missing, filemessages::missing(label_, displayFolder(path_)));
-        if (!S_ISREG(info.st_mode))
-            return fail(FileFault::NotRegular,
-                        QStringLiteral("%1: não é um arquivo comum (é uma pasta ou outro tipo de "
-                                       "objeto)")
-                            .arg(label_));
+        if (const QString fault = notRegularFault(path_, label_); !fault.isEmpty())
+            return fail(FileFault::NotRegular, fault);
         size_ = info.st_size;
         if (size_ == 0)
             return fail(FileFault::Empty,
@@ -112,7 +110,7 @@ class Inspection {
 
     bool checkHeader() {
         std::array<unsigned char, 100> header{};
-        const int fd = ::open(path_.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = files::openRegular(path_, O_RDONLY);
         if (fd < 0) return fail(FileFault::Unreadable, files::failure(label_, errno));
         const ssize_t got = ::read(fd, header.data(), header.size());
         const int readError = errno;
@@ -144,8 +142,14 @@ class Inspection {
         const std::uint32_t pages = walCounts ? wal.pagesAfterCommit : headerPages;
         const qint64 wholePages = size_ / pageSize;
         if (walCounts || headerValid) {
+            // A file whole to the size its own header gives can lack pages only in a log that
+            // is not its own (one of another, larger collection): its own log holds every page
+            // the file grew by.
+            const bool wholeAlone = headerValid && wholePages >= qint64(headerPages);
             for (qint64 page = wholePages + 1; page <= qint64(pages); ++page) {
                 if (walCounts && wal.holds(std::uint32_t(page))) continue;
+                if (walCounts && wholeAlone)
+                    return fail(FileFault::ForeignLog, filemessages::foreignLog(label_));
                 return fail(FileFault::Truncated,
                             filemessages::damaged(
                                 label_, QStringLiteral("cortado: tem %1 bytes, deveria ter %2")
@@ -291,6 +295,12 @@ class Inspection {
                         QStringLiteral("%1: o arquivo tem objetos que não são deste programa e "
                                        "mudariam o que ele grava (%2)")
                             .arg(label_, refused.join(QStringLiteral(", "))));
+        if (expected_.ownIndexes) {
+            const SchemaJudgement judged = judgeSchema(db, report_.sqlTable, label_,
+                                                       {expected_.fields, *expected_.ownIndexes});
+            if (!judged.problems.isEmpty())
+                return fail(FileFault::OtherSchema, judged.problems.join(QLatin1Char('\n')));
+        }
 
         if (hasStamp) {
             const auto stamp =
@@ -319,6 +329,17 @@ class Inspection {
 }  // namespace
 
 bool writableFile(const QByteArray& path) { return writable(path); }
+
+QString notRegularFault(const QByteArray& path, const QString& label) {
+    if (const QString kind = files::otherKindWords(path); !kind.isEmpty())
+        return filemessages::notRegular(label, kind);
+    const QByteArray real = realFilePath(path);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (const QString kind = files::otherKindWords(real + suffix); !kind.isEmpty())
+            return filemessages::notRegularBeside(label, label + QLatin1String(suffix), kind);
+    }
+    return {};
+}
 
 bool writableFolderOf(const QByteArray& path) {
     // The log goes beside the file's real path, through any symbolic link.

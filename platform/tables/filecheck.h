@@ -8,6 +8,7 @@
 
 #include "fielddef.h"
 #include "filemessages.h"
+#include "schemacheck.h"
 
 namespace tables {
 
@@ -18,6 +19,10 @@ struct FileExpectation {
     // What the persistent fields hold: a file that the program opens for use and whose text
     // column is narrower than its field is widened then (see SharedFile::acquire).
     std::vector<FieldDef> fields;
+    // The indexes the program makes on the table. When given, the file's schema is judged whole
+    // against `fields` and them (see judgeSchema): a column, table or index that is not the
+    // program's, or one of its own defined otherwise, is a fault (OtherSchema).
+    std::optional<std::vector<IndexExpectation>> ownIndexes = std::nullopt;
 };
 
 // The stamp each table file carries in its one-row table `sonorelo_stamp`: the file's own
@@ -40,6 +45,7 @@ enum class FileFault {
     ForeignSchema,
     MissingColumns,
     ForeignObjects,
+    OtherSchema,
     ReadOnlyFile,
     ReadOnlyFolder,
     ForeignLog,
@@ -72,6 +78,12 @@ struct FileReport {
 // name as bytes, as the file system knows it.
 FileReport inspectTableFile(const QByteArray& path, const QString& label,
                             const FileExpectation& expected);
+
+// Why the file, or what SQLite keeps beside it (its log NAME-wal, the log's index NAME-shm, its
+// journal NAME-journal), is not a regular file: a folder, a pipe, a device. Opening or reading
+// any of them would wait for ever or fail without saying why, so nothing of the file is opened
+// then. Empty when each is a regular file or absent.
+QString notRegularFault(const QByteArray& path, const QString& label);
 
 // Whether another process holds the file with SQLite's exclusive lock (a program that does not
 // take the hold files::FileHold takes, the stock sqlite3 shell for instance).

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "connection.h"
+#include "platform/files/filekind.h"
 #include "platform/files/paths.h"
 
 namespace tables::logfiles {
@@ -63,7 +64,7 @@ bool WalContent::holds(std::uint32_t page) const {
 WalContent readWal(const QByteArray& tablePath) {
     WalContent wal;
     const QByteArray path = realFilePath(tablePath) + "-wal";
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = files::openRegular(path, O_RDONLY);
     if (fd < 0) return wal;
     struct stat info {};
     wal.present = ::fstat(fd, &info) == 0 && info.st_size > 0;
@@ -118,7 +119,7 @@ bool hasHotJournal(const QByteArray& tablePath) {
     const QByteArray real = realFilePath(tablePath);
     struct stat file {};
     if (::stat(real.constData(), &file) != 0 || file.st_size == 0) return false;
-    const int fd = ::open((real + "-journal").constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = files::openRegular(real + "-journal", O_RDONLY);
     if (fd < 0) return false;
     std::array<unsigned char, 8> magic{};
     // A journal whose header was zeroed ends a transaction that committed: nothing to undo.
@@ -127,7 +128,7 @@ bool hasHotJournal(const QByteArray& tablePath) {
     if (!started) return false;
     // A journal is hot only when no writer is at work on the file: a live writer holds SQLite's
     // reserved lock, the byte after the pending byte past the first gibibyte.
-    const int db = ::open(real.constData(), O_RDONLY | O_CLOEXEC);
+    const int db = files::openRegular(real, O_RDONLY);
     if (db < 0) return true;
     struct flock probe {};
     probe.l_type = F_WRLCK;

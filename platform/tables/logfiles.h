@@ -6,7 +6,9 @@
 
 // What lies beside a table file, read the way SQLite reads it: the write-ahead log NAME-wal, with
 // the committed pages it holds, and the rollback journal NAME-journal that an interrupted write
-// leaves. Both lie beside the file's real path, through any symbolic link.
+// leaves. Both lie beside the file's real path, through any symbolic link. Only regular files are
+// read: a log or journal that is a pipe, a device or a folder counts as absent here (the file's
+// inspection refuses it by name).
 namespace tables::logfiles {
 
 // The committed content of a write-ahead log: the frames SQLite would use, up to the last

@@ -12,6 +12,7 @@
 #include "commitscheduler.h"
 #include "logfiles.h"
 #include "platform/files/paths.h"
+#include "platform/files/systemwords.h"
 #include "tableerror.h"
 #include "tablefile.h"
 
@@ -51,6 +52,10 @@ std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QS
             return existing;
         }
     }
+    // A pipe or a device in place of the file or its log would make the first open or read
+    // wait for ever: refused before anything is opened.
+    if (const QString fault = notRegularFault(path, label); !fault.isEmpty())
+        throw TableError(fault);
     files::FileHold hold = files::FileHold::take(
         path, exclusive ? files::FileHold::Kind::Exclusive : files::FileHold::Kind::Shared);
     if (hold.heldElsewhere()) throw TableError(filemessages::inUse(label));
@@ -140,9 +145,14 @@ std::optional<FileStamp> SharedFile::readLiveStamp() {
             case SQLITE_CORRUPT:
             case SQLITE_NOTADB:
                 throw;
-            default:
-                throw TableError(filemessages::unreadable(label_, error.message()), error.detail(),
+            default: {
+                QString why = error.message();
+                if (why.startsWith(label_ + QStringLiteral(": "))) why.remove(0, label_.size() + 2);
+                // A full disk (the log's index cannot be made) is said as everywhere else.
+                if (why == files::kDiskFull) throw;
+                throw TableError(filemessages::unreadable(label_, why), error.detail(),
                                  error.sqliteCode());
+            }
         }
     }
     if (!hasStamp) return std::nullopt;

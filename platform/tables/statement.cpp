@@ -62,7 +62,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 void Statement::fail(int code, const QString& sqliteText, const QString& statementText) const {
-    throw TableError(filemessages::fromSqlite(label_, code),
+    throw TableError(filemessages::fromSqlite(db_, label_, code),
                      QStringLiteral("%1: %2 (SQLite %3) in: %4")
                          .arg(label_, sqliteText)
                          .arg(code)

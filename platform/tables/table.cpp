@@ -92,6 +92,7 @@ void Table::Open() {
             expected.columns << field->FieldName();
             expected.fields.push_back(field->definition());
         }
+        expected.ownIndexes = ownIndexes_;
         file_ = SharedFile::acquire(resolvePath(), tableName_, exclusive_, expected);
         file_->addUser(this);
         bindFields();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cursorsql.h"
@@ -68,6 +69,9 @@ class Table : public QObject, public FileUser {
     void SetTableName(const QString& name);
     bool Exclusive() const { return exclusive_; }
     void SetExclusive(bool on);
+    // The indexes the program makes on this table: given them, Open refuses a file whose schema
+    // is not wholly the program's (see FileExpectation::ownIndexes).
+    void SetOwnIndexes(std::vector<IndexExpectation> indexes) { ownIndexes_ = std::move(indexes); }
     // A persistent field, in the order the fields are added; only while the table is closed.
     Field* AddField(const FieldDef& def, const QString& objectName = {});
     const std::vector<Field*>& Fields() const { return fields_; }
@@ -236,6 +240,7 @@ class Table : public QObject, public FileUser {
 
     QString tableName_;
     bool exclusive_ = false;
+    std::optional<std::vector<IndexExpectation>> ownIndexes_;
     QString indexName_;
     std::vector<Field*> fields_;
     bool dynamicFields_ = false;

@@ -33,8 +33,8 @@ class TableError : public std::runtime_error {
     QString sqliteText_;
 };
 
-// Writes what a maintainer needs of a reported error (its message and detail) to the standard
-// error; nothing when the error has no detail.
+// Writes what a maintainer needs of a reported error (its detail: the statement, SQLite's words)
+// to the standard error, on an indented line of its own; nothing when the error has no detail.
 void writeDetail(const TableError& error);
 
 // The engine's own message texts, word for word as the windows expect them.

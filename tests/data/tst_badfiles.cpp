@@ -52,12 +52,19 @@ QMap<QString, QByteArray> snapshot(const QString& prefix) {
     return files;
 }
 
-// The CD file of another collection, with a record committed into its log, and its log copied
-// (as a crash would leave it) to `logCopy`.
-void copyLogOfAnotherCollection(const QString& logCopy) {
+// The CD file of another collection holding `records` CDs, with one more committed into its log,
+// and its log copied (as a crash would leave it) to `logCopy`.
+void copyLogOfAnotherCollection(const QString& logCopy, int records = 0) {
     QTemporaryDir other;
     const catalogue::TableEntry& entry = catalogue::tableEntry(QStringLiteral("CD"));
     tables::createTableFile(other.filePath(entry.fileName), entry.name, entry.fieldDefs());
+    if (records > 0)
+        sqlfile::run(
+            other.filePath(entry.fileName),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < %1) INSERT INTO CD (Titulo, Artista, Numero) "
+                           "SELECT 'Disco ' || i, 'Artista ' || i, '1' FROM n")
+                .arg(records));
     tables::Table table;
     table.SetTableName(other.filePath(entry.fileName));
     table.SetExclusive(true);
@@ -71,6 +78,26 @@ void copyLogOfAnotherCollection(const QString& logCopy) {
 }
 
 using Damage = std::function<void()>;
+
+// A pipe, a folder or a link to a device put at `name`, in place of whatever was there.
+Damage pipeAt(const char* name) {
+    return [name] {
+        ::unlink(name);
+        QVERIFY(::mkfifo(name, 0644) == 0);
+    };
+}
+Damage folderAt(const char* name) {
+    return [name] {
+        ::unlink(name);
+        QVERIFY(::mkdir(name, 0755) == 0);
+    };
+}
+Damage deviceAt(const char* name) {
+    return [name] {
+        ::unlink(name);
+        QVERIFY(::symlink("/dev/null", name) == 0);
+    };
+}
 
 }  // namespace
 
@@ -142,6 +169,41 @@ void BadFiles::reportedAndLeftAsTheyWere_data() {
                "CD.db: o arquivo de log CD.db-wal ao lado dele não pertence a "
                "ele (vem de outra coleção); nada foi gravado: tire o CD.db-wal "
                "da pasta e tente de novo");
+    // Its log names pages this file never had: not a file cut short, whatever the sizes.
+    QTest::newRow("stale log of another, larger collection")
+        << Damage([] { copyLogOfAnotherCollection(QStringLiteral("CD.db-wal"), 3000); }) << cd
+        << QStringLiteral(
+               "CD.db: o arquivo de log CD.db-wal ao lado dele não pertence a "
+               "ele (vem de outra coleção); nada foi gravado: tire o CD.db-wal "
+               "da pasta e tente de novo");
+    // Refused before anything is opened: a pipe would make the first open or read wait for ever.
+    const QString notAFile = QStringLiteral(
+        "CD.db: é %1, não um arquivo; o programa só abre arquivos comuns: ponha no lugar o "
+        "arquivo de tabela CD.db");
+    QTest::newRow("a pipe in place of the file")
+        << pipeAt("CD.db") << cd << notAFile.arg(QStringLiteral("um pipe (FIFO)"));
+    QTest::newRow("a folder in place of the file")
+        << folderAt("CD.db") << cd << notAFile.arg(QStringLiteral("uma pasta"));
+    QTest::newRow("a link to /dev/null in place of the file")
+        << deviceAt("CD.db") << cd << notAFile.arg(QStringLiteral("um dispositivo (/dev/null)"));
+    const QString besideIt = QStringLiteral(
+        "CD.db: %1, ao lado dele, é %2, não um arquivo; nada foi lido nem gravado: tire o %1 da "
+        "pasta e tente de novo");
+    QTest::newRow("a pipe as its log")
+        << pipeAt("CD.db-wal") << cd
+        << besideIt.arg(QStringLiteral("CD.db-wal"), QStringLiteral("um pipe (FIFO)"));
+    QTest::newRow("a folder as its log")
+        << folderAt("CD.db-wal") << cd
+        << besideIt.arg(QStringLiteral("CD.db-wal"), QStringLiteral("uma pasta"));
+    QTest::newRow("a link to /dev/null as its log")
+        << deviceAt("CD.db-wal") << cd
+        << besideIt.arg(QStringLiteral("CD.db-wal"), QStringLiteral("um dispositivo (/dev/null)"));
+    QTest::newRow("a pipe as its log's index")
+        << pipeAt("CD.db-shm") << cd
+        << besideIt.arg(QStringLiteral("CD.db-shm"), QStringLiteral("um pipe (FIFO)"));
+    QTest::newRow("a pipe as its journal")
+        << pipeAt("CD.db-journal") << cd
+        << besideIt.arg(QStringLiteral("CD.db-journal"), QStringLiteral("um pipe (FIFO)"));
     QTest::newRow("read-only file")
         << Damage([] { QVERIFY(::chmod("CD.db", 0444) == 0); }) << cd
         << QStringLiteral(

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <utility>
 
 struct Result {
     int exitCode = -1;  // -1 when it did not end by itself within a minute
@@ -14,16 +15,17 @@ struct Result {
 
 // With `crashAfterWrites` zero or more, a test build ends just before its write that many plus
 // one (SONORELO_CRASH_AFTER_WRITES); without it, such a build runs through and says on its
-// standard error how many writes it made.
+// standard error how many writes it made. `variables` are set in its environment besides.
 inline Result runProgram(const QString& program, const QStringList& arguments,
-                         int crashAfterWrites = -1) {
+                         int crashAfterWrites = -1,
+                         const QList<std::pair<QString, QString>>& variables = {}) {
     QProcess process;
-    if (crashAfterWrites >= 0) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (crashAfterWrites >= 0)
         environment.insert(QStringLiteral("SONORELO_CRASH_AFTER_WRITES"),
                            QString::number(crashAfterWrites));
-        process.setProcessEnvironment(environment);
-    }
+    for (const auto& [name, value] : variables) environment.insert(name, value);
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Result result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {

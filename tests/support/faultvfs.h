@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace faultvfs {
@@ -19,6 +20,7 @@ struct State {
     sqlite3_vfs vfs{};
     sqlite3_io_methods methods{};
     int failWritesWith = SQLITE_OK;  // SQLITE_OK: writes go through
+    int failErrno = 0;               // the system's error a failed write leaves in errno
     int writesBeforeFailure = 0;     // writes that still go through before they fail
     int failedWrites = 0;
     int writesBeforeCrash = -1;  // -1: no crash; otherwise the process ends at the write after
@@ -57,6 +59,7 @@ inline int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
             --s.writesBeforeFailure;
         } else {
             ++s.failedWrites;
+            if (s.failErrno != 0) errno = s.failErrno;
             return s.failWritesWith;
         }
     }
@@ -85,6 +88,12 @@ inline int xDeviceCharacteristics(sqlite3_file* f) {
     return real(f)->pMethods->xDeviceCharacteristics(real(f));
 }
 inline int xShmMap(sqlite3_file* f, int i, int s, int e, void volatile** p) {
+    // A log index that must grow on a full disk fails as the system's VFS fails it.
+    const State& st = state();
+    if (e && st.failWritesWith != SQLITE_OK && st.writesBeforeFailure == 0 && st.failErrno != 0) {
+        errno = st.failErrno;
+        return SQLITE_IOERR_SHMSIZE;
+    }
     return real(f)->pMethods->xShmMap(real(f), i, s, e, p);
 }
 inline int xShmLock(sqlite3_file* f, int o, int n, int flags) {
@@ -158,17 +167,22 @@ inline void crashAfterWrites(int writes) { state().writesBeforeCrash = writes; }
 inline void skipSyncs() { state().syncs = false; }
 
 // While alive, every write fails with `code` (SQLITE_FULL by default), once the first
-// `writesBefore` writes have gone through: the disk fills up at a chosen moment.
+// `writesBefore` writes have gone through: the disk fills up at a chosen moment. With a
+// `systemError`, a failed write leaves it in errno as the system would, and a log index that
+// must grow fails too (SQLite's own VFS calls a file past its size limit, EFBIG, or a log index
+// that cannot grow, ENOSPC, an I/O error).
 class FailingWrites {
   public:
-    explicit FailingWrites(int code = SQLITE_FULL, int writesBefore = 0) {
+    explicit FailingWrites(int code = SQLITE_FULL, int writesBefore = 0, int systemError = 0) {
         state().failWritesWith = code;
         state().writesBeforeFailure = writesBefore;
+        state().failErrno = systemError;
         state().failedWrites = 0;
     }
     ~FailingWrites() {
         state().failWritesWith = SQLITE_OK;
         state().writesBeforeFailure = 0;
+        state().failErrno = 0;
     }
     FailingWrites(const FailingWrites&) = delete;
     FailingWrites& operator=(const FailingWrites&) = delete;

@@ -211,6 +211,8 @@ class CrashStates : public QObject {
     void outputsToAFullDisk();
     void killedOutputsRemovedByTheNextRun_data();
     void killedOutputsRemovedByTheNextRun();
+    void fullDiskAtEachWriteIsSaidSo_data();
+    void fullDiskAtEachWriteIsSaidSo();
 };
 
 // A kill at any moment of an import leaves the four files as they were or all four with the
@@ -563,6 +565,82 @@ void CrashStates::killedOutputsRemovedByTheNextRun() {
     QVERIFY(QFileInfo::exists(out + QLatin1Char('/') + target));
     QCOMPARE(temporaries(), QStringList({held, fresh}));
     QVERIFY(QFileInfo::exists(out + QLatin1Char('/') + foreign));
+}
+
+// The disk fills up at each write in turn that a command makes through SQLite, as the system
+// says it (no room left, ENOSPC, which SQLite's own VFS calls a full disk, or a log index that
+// cannot grow; a file past its size limit, EFBIG, which it calls an I/O error): the command
+// fails saying "o disco está cheio" of the file, once, and nothing else in the user's words.
+void CrashStates::fullDiskAtEachWriteIsSaidSo_data() {
+    QTest::addColumn<QStringList>(
+        "command");                       // %DIR% the collection, %IN% CSV files, %OUT% a folder
+    QTest::addColumn<QString>("as");      // how the system says the disk is full
+    QTest::addColumn<QString>("suffix");  // what the command adds to the sentence
+    const QStringList print{"print", "musicas", "%DIR%", "%OUT%/musicas.pdf"};
+    const QStringList import{"import", "%DIR%", "%IN%"};
+    const QString nothingImported = QStringLiteral("; nada foi importado");
+    QTest::newRow("print, no room left") << print << QStringLiteral("enospc") << QString();
+    QTest::newRow("print, past the size limit") << print << QStringLiteral("efbig") << QString();
+    QTest::newRow("import, no room left") << import << QStringLiteral("enospc") << nothingImported;
+    QTest::newRow("import, past the size limit")
+        << import << QStringLiteral("efbig") << nothingImported;
+}
+
+void CrashStates::fullDiskAtEachWriteIsSaidSo() {
+    QFETCH(QStringList, command);
+    QFETCH(QString, as);
+    QFETCH(QString, suffix);
+    const QString base = folder(QStringLiteral("full-base"));
+    QVERIFY(runTool({QStringLiteral("demo"), base}).exitCode == 0);
+    const QString in = folder(QStringLiteral("full-csv"));
+    writeCsv(in, 3, QStringLiteral("cheio"));
+    const auto fill = [&](QStringList arguments, const QString& dir) {
+        arguments.replaceInStrings(QStringLiteral("%DIR%"), dir);
+        arguments.replaceInStrings(QStringLiteral("%IN%"), in);
+        arguments.replaceInStrings(QStringLiteral("%OUT%"), folder(QStringLiteral("full-out")));
+        return arguments;
+    };
+    const QString measured = folder(QStringLiteral("full-measure"));
+    copyFolder(base, measured);
+    // SQLite's writes, with a disk that fills after more writes than any run makes.
+    const auto diskFullAfter = [&as](int writes) {
+        return QList<std::pair<QString, QString>>{
+            {QStringLiteral("SONORELO_DISK_FULL_AFTER_WRITES"), QString::number(writes)},
+            {QStringLiteral("SONORELO_DISK_FULL_AS"), as}};
+    };
+    const int writes = writesMade(runProgram(QStringLiteral(CRASHING_TOOL_PATH),
+                                             fill(command, measured), -1, diskFullAfter(1 << 30)));
+    QVERIFY(writes >= 0);
+    const QRegularExpression said(
+        QStringLiteral("^sonorelo-tables: (Artista\\.DB|CD\\.db|Retirada\\.DB|Musica\\.db): o "
+                       "disco está cheio") +
+        QRegularExpression::escape(suffix) + QLatin1Char('$'));
+    int refused = 0;
+    for (int n = 0; n <= writes; ++n) {
+        const QString dir = folder(QStringLiteral("full"));
+        copyFolder(base, dir);
+        const Result result = runProgram(QStringLiteral(CRASHING_TOOL_PATH), fill(command, dir), -1,
+                                         diskFullAfter(n));
+        const QString moment = QStringLiteral("disk full after %1 of %2 writes:\n%3")
+                                   .arg(n)
+                                   .arg(writes)
+                                   .arg(report(result));
+        // Once its work is committed it goes through (putting the import's files back to their
+        // logs is left to the program's next start), and so may one past its last write.
+        if (result.exitCode == 0) continue;
+        QVERIFY2(result.exitCode == 1, qPrintable(moment));
+        ++refused;
+        // One sentence for the user; below it only the maintainer's detail, the count of
+        // writes, and Qt's own warning about its runtime folder, which the tests do not set.
+        QStringList userLines;
+        for (const QString& line : result.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.startsWith(QLatin1String("  (")) &&
+                !line.startsWith(QLatin1String("writes:")) &&
+                !line.startsWith(QLatin1String("QStandardPaths:")))
+                userLines << line;
+        QVERIFY2(userLines.size() == 1 && said.match(userLines[0]).hasMatch(), qPrintable(moment));
+    }
+    QVERIFY(refused > 0);
 }
 
 QTEST_GUILESS_MAIN(CrashStates)

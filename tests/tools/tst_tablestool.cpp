@@ -308,35 +308,46 @@ void TestTablesTool::createRefusesWhenAFileExists() {
 
 void TestTablesTool::missingFolderIsRefused_data() {
     QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("name");  // under a fresh folder, %DIR% in `expected`
     QTest::addColumn<bool>("pathIsAFile");
     QTest::addColumn<QString>("expected");
     QTest::newRow("create, no folder")
-        << QStringLiteral("create") << false << QStringLiteral("não existe");
+        << QStringLiteral("create") << QStringLiteral("colecao") << false
+        << QStringLiteral("a pasta %DIR%/colecao não existe; confira o caminho");
     QTest::newRow("check, no folder")
-        << QStringLiteral("check") << false << QStringLiteral("não existe");
-    QTest::newRow("create, a file")
-        << QStringLiteral("create") << true << QStringLiteral("não é uma pasta");
-    QTest::newRow("check, a file")
-        << QStringLiteral("check") << true << QStringLiteral("não é uma pasta");
+        << QStringLiteral("check") << QStringLiteral("colecao") << false
+        << QStringLiteral("a pasta %DIR%/colecao não existe; confira o caminho");
+    // The first folder that is missing is the one named.
+    QTest::newRow("check, its parents missing")
+        << QStringLiteral("check") << QStringLiteral("nao/existe/c") << false
+        << QStringLiteral(
+               "a pasta %DIR%/nao não existe, e %DIR%/nao/existe/c estaria dentro "
+               "dela; confira o caminho");
+    QTest::newRow("create, a file") << QStringLiteral("create") << QStringLiteral("colecao") << true
+                                    << QStringLiteral("%DIR%/colecao não é uma pasta");
+    QTest::newRow("check, a file") << QStringLiteral("check") << QStringLiteral("colecao") << true
+                                   << QStringLiteral("%DIR%/colecao não é uma pasta");
 }
 
 void TestTablesTool::missingFolderIsRefused() {
     QFETCH(QString, command);
+    QFETCH(QString, name);
     QFETCH(bool, pathIsAFile);
     QFETCH(QString, expected);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("colecao"));
+    const QString path = dir.filePath(name);
     if (pathIsAFile) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     const Result result = runTool({command, path});
     QCOMPARE(result.exitCode, 2);
-    QVERIFY2(result.err.contains(path + QLatin1Char(' ') + expected), qPrintable(report(result)));
+    expected.replace(QLatin1String("%DIR%"), dir.path());
+    QVERIFY2(result.err.contains(QStringLiteral("sonorelo-tables: ") + expected),
+             qPrintable(report(result)));
     // The folder is not made on the way.
     QCOMPARE(QFileInfo(path).isDir(), false);
-    QCOMPARE(entries(dir.path()),
-             pathIsAFile ? QStringList{QStringLiteral("colecao")} : QStringList{});
+    QCOMPARE(entries(dir.path()), pathIsAFile ? QStringList{name} : QStringList{});
 }
 
 // What the test does to one file of a freshly created folder.
@@ -348,7 +359,8 @@ enum class Damage {
     Truncate,     // the payload run on the file, which is then cut to 8192 bytes
     Append,       // the payload added after the file's last page
     ForeignLog,   // the Artista log of another collection beside the file
-    OwnLog,       // the Artista file and its log, as a crash of another collection left them
+    ForeignLogOfALargerCollection,  // the same, of a collection with 3000 artists
+    OwnLog,  // the Artista file and its log, as a crash of another collection left them
     OwnLogAndSharedIndex,  // the same, and a log index NAME-shm that someone left beside them
     ReadOnlyFile,
     ReadOnlyFolder,
@@ -418,8 +430,9 @@ void TestTablesTool::checkReportsBrokenFile_data() {
         << QStringLiteral("CD.db") << Damage::RunSql
         << ignoringRules + "INSERT INTO CD VALUES ('T', '2013m05-15', 'A', '', 'N', '2');"
         << QStringList{QStringLiteral("CD.db: 1 registro viola as regras da tabela CD, e "
-                                      "gravá-lo de novo falharia: registro 2: CHECK constraint "
-                                      "failed: ")}
+                                      "gravá-lo de novo falharia; corrija-o: registro 2 (Artista "
+                                      "«A», Titulo «T»): o campo Aquisicao tem «2013m05-15»\n"),
+                       QStringLiteral("\n  (CD.db: registro 2: CHECK constraint failed: ")}
         << 1;
     QTest::newRow("a title wider than its field")
         << QStringLiteral("CD.db") << Damage::RunSql
@@ -427,18 +440,22 @@ void TestTablesTool::checkReportsBrokenFile_data() {
                "', NULL, 'A', '', 'N', '2'), ('" + QByteArray(45, 'y') +
                "', NULL, 'A', '', 'N', '3');"
         << QStringList{QStringLiteral("CD.db: 2 registros violam as regras da tabela CD, e "
-                                      "gravá-los de novo falharia: registro 2: CHECK constraint "
-                                      "failed: "),
-                       QStringLiteral("; registro 3: CHECK constraint failed: ")}
+                                      "gravá-los de novo falharia; corrija-os: registro 2 (Artista "
+                                      "«A», Titulo «xxxxxxxxxxxxxxxxxxxx…»): o campo Titulo tem um "
+                                      "texto de 41 caracteres; registro 3 (Artista «A», Titulo "
+                                      "«yyyyyyyyyyyyyyyyyyyy…»): o campo Titulo tem um texto de 45 "
+                                      "caracteres\n")}
         << 1;
     QTest::newRow("a damaged rule")
         << QStringLiteral("CD.db") << Damage::RunSql
         << QByteArray(
                "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
                "replace(sql, 'length(\"Estilo\")', 'lenght(\"Estilo\")') WHERE name = 'CD';")
-        << QStringList{QStringLiteral("CD.db: as regras da tabela CD estão danificadas (no such "
-                                      "function: lenght): todo registro que o programa gravar "
-                                      "seria recusado")}
+        << QStringList{QStringLiteral("CD.db: as regras da tabela CD estão danificadas: todo "
+                                      "registro que o programa gravar seria recusado; exporte os "
+                                      "registros (sonorelo-tables export) e importe-os numa "
+                                      "coleção nova (sonorelo-tables create e import)\n"),
+                       QStringLiteral("\n  (CD.db: no such function: lenght)")}
         << 1;
     QTest::newRow("another program's database")
         << artista << Damage::NewDatabase
@@ -468,7 +485,10 @@ void TestTablesTool::checkReportsBrokenFile_data() {
         << 1;
     QTest::newRow("index out of order")
         << artista << Damage::RunSql << outOfOrderIndex
-        << QStringList{QStringLiteral("Artista.DB: a verificação de integridade falhou: ")} << 1;
+        << QStringList{QStringLiteral("Artista.DB: o índice iartista não tem"),
+                       QStringLiteral("; a Manutenção (menu Opções) o refaz\n"),
+                       QStringLiteral("\n  (Artista.DB: PRAGMA integrity_check: row ")}
+        << 1;
     QTest::newRow("extra unique index")
         << QStringLiteral("CD.db") << Damage::RunSql
         << QByteArray("CREATE UNIQUE INDEX inumero_unico ON CD (Numero)")
@@ -503,6 +523,11 @@ void TestTablesTool::checkReportsBrokenFile_data() {
     QTest::newRow("stale log of another collection")
         << artista << Damage::ForeignLog << QByteArray() << QStringList{says::foreignLog(artista)}
         << 1;
+    // Its log names more pages than this file has, and lacks those in between: not a file cut
+    // short, a log that is not its own.
+    QTest::newRow("stale log of another, larger collection")
+        << artista << Damage::ForeignLogOfALargerCollection << QByteArray()
+        << QStringList{says::foreignLog(artista)} << 1;
     // Not a problem: the program merges the log at its next start. The record is in the log
     // only, so counting it shows that the rest of the check looked through the log.
     const QStringList ownLog{QStringLiteral("Artista.DB: tem alterações no seu arquivo de log "
@@ -582,12 +607,19 @@ void TestTablesTool::checkReportsBrokenFile() {
             QVERIFY(QFile::resize(path, 8192));
             break;
         case Damage::ForeignLog:
+        case Damage::ForeignLogOfALargerCollection:
         case Damage::OwnLog:
         case Damage::OwnLogAndSharedIndex: {
             QVERIFY(createIn(otherCollection.path()));
+            if (damage == Damage::ForeignLogOfALargerCollection)
+                runSql(QDir(otherCollection.path()).filePath(file),
+                       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                      "FROM n WHERE i < 3000) INSERT INTO Artista SELECT "
+                                      "'Artista número ' || i FROM n"));
             const Leftovers leftovers = leftoversOfTheArtistTable(otherCollection.path());
             QVERIFY(!leftovers.log.isEmpty());
-            if (damage != Damage::ForeignLog) QVERIFY(writeFile(path, leftovers.file));
+            if (damage == Damage::OwnLog || damage == Damage::OwnLogAndSharedIndex)
+                QVERIFY(writeFile(path, leftovers.file));
             QVERIFY(writeFile(path + QStringLiteral("-wal"), leftovers.log));
             if (damage == Damage::OwnLogAndSharedIndex)
                 QVERIFY(writeFile(path + QStringLiteral("-shm"), QByteArray(32768, '\0')));
@@ -643,19 +675,41 @@ void TestTablesTool::checkCountsEveryIntegrityError() {
                "DELETE FROM sqlite_master WHERE tbl_name = 'Vazia';"));
     const int errors = integrityErrors(path);
     QVERIFY2(errors > 300, qPrintable(QString::number(errors)));
+    // Besides the 300 records missing from the index (and its wrong count), the pages the
+    // index had are used by nothing now.
+    int pageErrors = 0;
+    for (const QString& row :
+         sqlfile::column(path, QStringLiteral("PRAGMA integrity_check(1000000)")))
+        for (const QString& line : row.split(QLatin1Char('\n')))
+            if (line != QLatin1String("ok") && !line.startsWith(QLatin1String("***")) &&
+                !line.startsWith(QLatin1String("row ")) &&
+                !line.startsWith(QLatin1String("wrong # of entries")))
+                ++pageErrors;
 
     const Snapshot before = snapshot(dir.path());
     const Result result = runTool({QStringLiteral("check"), dir.path()});
     QCOMPARE(changes(before, snapshot(dir.path())), QString());
     QCOMPARE(result.exitCode, 1);
-    // The first five on one line, and the true number of the others.
-    QVERIFY2(
-        result.err.contains(QStringLiteral("Artista.DB: a verificação de integridade falhou: ")),
-        qPrintable(report(result)));
+    // In the user's words, each with what mends it; the true counts, not the hundred SQLite
+    // lists unless told otherwise.
+    QVERIFY2(result.err.contains(QStringLiteral(
+                 "Artista.DB: o índice iartista não tem 300 registros: 1, 2, 3, 4, 5…; a "
+                 "Manutenção (menu Opções) o refaz\n")),
+             qPrintable(report(result)));
+    if (pageErrors > 0)
+        QVERIFY2(result.err.contains(
+                     QStringLiteral(
+                         "Artista.DB: o arquivo está danificado (%1 em páginas dele); restaure uma "
+                         "cópia de segurança (menu Ferramentas, Cópias de segurança)\n")
+                         .arg(pageErrors == 1 ? QStringLiteral("1 erro")
+                                              : QStringLiteral("%1 erros").arg(pageErrors))),
+                 qPrintable(report(result)));
+    // SQLite's own words for the maintainer: the first five, and the true number of the others.
     QVERIFY2(!result.err.contains(QLatin1String("***")), qPrintable(report(result)));
-    QVERIFY2(result.err.contains(QStringLiteral(" (e mais %1)\n").arg(errors - 5)),
+    QVERIFY2(result.err.contains(QStringLiteral(" (e mais %1))\n").arg(errors - 5)),
              qPrintable(QStringLiteral("%1 errors\n").arg(errors) + report(result)));
-    QVERIFY2(result.err.trimmed().endsWith(problemsLine(1)), qPrintable(report(result)));
+    QVERIFY2(result.err.trimmed().endsWith(problemsLine(pageErrors > 0 ? 2 : 1)),
+             qPrintable(report(result)));
 }
 
 void TestTablesTool::checkReportsFileHeldByTheProgram_data() {
