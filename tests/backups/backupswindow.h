@@ -62,22 +62,10 @@ inline QString lateCount() {
 }
 
 // "Cópias de segurança", opened by its menu item.
-class Window {
+class Window : public window::Child<TCopiasForm> {
   public:
-    Window() {
-        window::activateFrame();
-        FormPrincipal->Copias1->trigger();
-        form = RunningProgram::child<TCopiasForm>();
-        if (!form) qFatal("the window did not open");
-        if (!loopCameRound()) qWarning("the window's set-up was not handled");
-    }
+    Window() : Child(FormPrincipal->Copias1) {}
 
-    template <class T = QWidget>
-    T* get(const char* name) const {
-        T* control = form->template findChild<T*>(QLatin1String(name));
-        if (!control) qFatal("the window has no %s", name);
-        return control;
-    }
     QTableWidget* list() const { return get<QTableWidget>("copias"); }
     QString result() const { return get<QLabel>("situacao")->text(); }
     // Every line of the list, its cells joined by "|", once the window has counted the records
@@ -111,8 +99,6 @@ class Window {
         window::atRest();
         return answerer.seen();
     }
-
-    QPointer<TCopiasForm> form;
 };
 
 }  // namespace backupswindow

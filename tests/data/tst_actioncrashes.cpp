@@ -71,18 +71,6 @@ Result runChild(const QString& folder, const QString& action, int writes) {
     return runProgram(QStringLiteral(CHILD_PATH), {folder, action}, writes);
 }
 
-// The program's start on the folder: it completes an action the crash cut between the files.
-QString start(const QString& folder) {
-    WorkingDirectory in(folder);
-    TDataModule1 module;
-    try {
-        module.DataModuleCreate();
-    } catch (const tables::TableError& error) {
-        return error.message();
-    }
-    return {};
-}
-
 }  // namespace
 
 class ActionCrashes : public QObject {
@@ -139,7 +127,7 @@ void ActionCrashes::everyFileHoldsAllOrNone() {
         QVERIFY2(crashed.exitCode == faultvfs::kCrashed,
                  qPrintable(QStringLiteral("write %1: %2").arg(n).arg(crashed.err)));
         const bool recorded = tables::actionrecord::present(QFile::encodeName(folder));
-        QCOMPARE(start(folder), QString());
+        QCOMPARE(openingMessage(folder), QString());
         QVERIFY(!tables::actionrecord::present(QFile::encodeName(folder)));
         const QStringList now = contents(folder);
         QVERIFY2(now == before || now == after,

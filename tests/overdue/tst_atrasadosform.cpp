@@ -58,23 +58,10 @@ class Desktop : public QObject {
 };
 
 // "Empréstimos atrasados", opened by its menu item.
-class Late {
+class Late : public window::Child<TAtrasadosForm> {
   public:
-    Late() {
-        activateFrame();
-        FormPrincipal->Atrasados1->trigger();
-        form = RunningProgram::child<TAtrasadosForm>();
-        if (!form) qFatal("the window did not open");
-        if (!loopCameRound()) qWarning("the window's set-up was not handled");
-    }
-    template <class T = QWidget>
-    T* get(const char* name) const {
-        T* control = form->template findChild<T*>(QLatin1String(name));
-        if (!control) qFatal("the window has no %s", name);
-        return control;
-    }
+    Late() : Child(FormPrincipal->Atrasados1) {}
     QTableWidget* list() const { return get<QTableWidget>("lista"); }
-    QAbstractButton* button(const char* name) const { return get<QAbstractButton>(name); }
     // Every line, its cells joined by "|".
     QStringList lines() const { return tableLines(list()); }
     void select(int row) const {
@@ -82,16 +69,6 @@ class Late {
         const QRect cell = list()->visualRect(list()->model()->index(row, 1));
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cell.center());
     }
-    void click(const char* name) const {
-        activateFrame();
-        QTest::mouseClick(button(name), Qt::LeftButton);
-    }
-    bool close() {
-        QPointer<TAtrasadosForm> closing = form;
-        form->subWindow()->close();
-        return waitUntil([&] { return closing.isNull(); }, 2000);
-    }
-    QPointer<TAtrasadosForm> form;
 };
 
 const Collection kLoans = {

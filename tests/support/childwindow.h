@@ -95,19 +95,31 @@ class Collected {
     RunningProgram program;
 };
 
-// One child window of the form class Form, opened by the frame's tool-bar button `opener`.
+// One child window of the form class Form, opened by the frame's tool-bar button `opener`, or by
+// its menu item.
 template <class Form>
 class Child {
   public:
     explicit Child(QAbstractButton* opener) {
         activateFrame();
         QTest::mouseClick(opener, Qt::LeftButton);
+        settle();
+    }
+    explicit Child(QAction* item) {
+        activateFrame();
+        item->trigger();
+        settle();
+    }
+
+  private:
+    void settle() {
         form = RunningProgram::child<Form>();
         if (!form) qFatal("the window did not open");
         if (!loopCameRound()) qWarning("the window's set-up was not handled");
         atRest();
     }
 
+  public:
     // Closes the window by its sub-window's close button and waits until it is gone.
     bool close() {
         QPointer<Form> closing = form;

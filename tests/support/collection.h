@@ -9,6 +9,7 @@
 #include "platform/tables/commitscheduler.h"
 #include "platform/tables/field.h"
 #include "platform/tables/table.h"
+#include "platform/tables/tableerror.h"
 #include "support/collectionfolder.h"
 #include "support/workingdirectory.h"
 
@@ -61,4 +62,17 @@ inline void makeIndexedCollection(const QString& folder, const Collection& colle
         module.addSearch(search);
     store(collection, module);
     tables::commitAll();
+}
+
+// What the program's start says when it opens the tables of `folder` (and completes an action a
+// crash cut between the files); empty when it opens every table.
+inline QString openingMessage(const QString& folder) {
+    WorkingDirectory in(folder);
+    TDataModule1 module;
+    try {
+        module.DataModuleCreate();
+    } catch (const tables::TableError& error) {
+        return error.message();
+    }
+    return {};
 }

@@ -13,6 +13,7 @@
 #include "platform/tables/sharedfile.h"
 #include "platform/tables/table.h"
 #include "platform/tables/tableerror.h"
+#include "support/collection.h"
 #include "support/sqlfile.h"
 #include "support/workingdirectory.h"
 #include "toolprocess.h"
@@ -32,18 +33,6 @@ QStringList checkProblems(const Result& check, const QString& file) {
     for (const QString& line : check.err.split(QLatin1Char('\n')))
         if (line.startsWith(file + QStringLiteral(": "))) lines << line;
     return lines;
-}
-
-// What the program's start says when it opens the folder; empty when it opens every table.
-QString openingWords(const QString& folder) {
-    WorkingDirectory cwd(folder);
-    TDataModule1 module;
-    try {
-        module.DataModuleCreate();
-    } catch (const tables::TableError& error) {
-        return error.message();
-    }
-    return {};
 }
 
 // SQLite's own words, which `check` keeps to the maintainer's lines ("  (…)").
@@ -141,7 +130,7 @@ void OneJudgement::schemaIsJudgedAlikeByCheckAndTheOpening() {
     QCOMPARE(checkProblems(check, file), words);
 
     const Snapshot before = snapshot(dir.path());
-    QCOMPARE(openingWords(dir.path()), words.join(QLatin1Char('\n')));
+    QCOMPARE(openingMessage(dir.path()), words.join(QLatin1Char('\n')));
     // Refused before anything was written.
     QCOMPARE(changes(before, snapshot(dir.path())), QString());
 }
