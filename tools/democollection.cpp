@@ -167,12 +167,18 @@ Records make(const QDate& today) {
         const QDate due = late ? today.addDays(-1 - int(choices.below(20)))
                                : today.addDays(7 + int(choices.below(21)));
         // Written as people write them: a mobile's nine digits with or without the space after
-        // the area code (15 and 14 characters), and an older eight-digit number (13).
-        const int area = int(11 + choices.below(80));
+        // the area code (15 and 14 characters), and a landline's eight digits (13); the area
+        // codes are ones Brazil has, so that a reminder can be sent to every one.
+        static constexpr int kAreas[] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 24, 27, 28,
+                                         31, 32, 33, 34, 35, 37, 38, 41, 42, 43, 44, 45, 46, 47,
+                                         48, 49, 51, 53, 54, 55, 61, 62, 63, 64, 65, 66, 67, 68,
+                                         69, 71, 73, 74, 75, 77, 79, 81, 82, 83, 84, 85, 86, 87,
+                                         88, 89, 91, 92, 93, 94, 95, 96, 97, 98, 99};
+        const int area = choices.pick(kAreas);
         const int form = int(choices.below(3));
         const QString phone = form == 2 ? QStringLiteral("(%1)%2-%3")
                                               .arg(area)
-                                              .arg(2000 + choices.below(8000))
+                                              .arg(2000 + choices.below(4000))
                                               .arg(1000 + choices.below(9000))
                                         : QStringLiteral("(%1)").arg(area) +
                                               (form == 0 ? QStringLiteral(" ") : QString()) +
