@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <filesystem>
 
 #include "app/appfixture.h"
 #include "collection/tablecheck.h"
@@ -18,6 +17,7 @@
 #include "platform/tables/tablefile.h"
 #include "support/collection.h"
 #include "support/faultvfs.h"
+#include "support/foldercopy.h"
 #include "support/workingdirectory.h"
 #include "tools/toolprocess.h"
 
@@ -35,12 +35,6 @@ const Collection kAfter = {
 // from the click; a negative `writes` runs it through.
 Result runRestoring(const QString& folder, const QString& backup, int writes) {
     return runProgram(QStringLiteral(RESTORING_PROGRAM_PATH), {folder, backup}, writes);
-}
-
-void copyFolder(const QString& from, const QString& to) {
-    std::filesystem::copy(QFile::encodeName(from).toStdString(),
-                          QFile::encodeName(to).toStdString(),
-                          std::filesystem::copy_options::recursive);
 }
 
 // Whether a write of any of the four files was cut short, its journal left beside it.

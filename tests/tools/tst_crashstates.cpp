@@ -28,6 +28,7 @@
 #include "platform/tables/logfiles.h"
 #include "platform/tables/table.h"
 #include "support/faultvfs.h"
+#include "support/foldercopy.h"
 #include "support/sqlfile.h"
 #include "toolprocess.h"
 #include "tools/console.h"
@@ -95,18 +96,6 @@ bool anyHotJournal(const QString& folder) {
                 QFile::encodeName(QDir(folder).filePath(table.fileName))))
             return true;
     return false;
-}
-
-void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Hidden)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        QFile::remove(target);
-        QVERIFY(QFile::copy(entry.filePath(), target));
-    }
-    for (const QFileInfo& entry :
-         QDir(from).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        copyFolder(entry.filePath(), QDir(to).filePath(entry.fileName()));
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

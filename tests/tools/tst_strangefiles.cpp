@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/foldercopy.h"
 #include "toolprocess.h"
 
 namespace {
@@ -37,9 +38,18 @@ class StrangeFiles : public QObject {
     Q_OBJECT
 
   private slots:
+    void initTestCase();
     void refusedAtOnceByName_data();
     void refusedAtOnceByName();
+
+  private:
+    QTemporaryDir demo_;  // the demo collection, made once and copied for each case
 };
+
+void StrangeFiles::initTestCase() {
+    QVERIFY(demo_.isValid());
+    QVERIFY(runTool({QStringLiteral("demo"), demo_.filePath(QStringLiteral("c"))}).exitCode == 0);
+}
 
 void StrangeFiles::refusedAtOnceByName_data() {
     QTest::addColumn<QStringList>("command");  // %DIR% the collection, %OUT% an output folder
@@ -93,7 +103,7 @@ void StrangeFiles::refusedAtOnceByName() {
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QTemporaryDir out;
-    QVERIFY(runTool({QStringLiteral("demo"), dir.path()}).exitCode == 0);
+    copyFolder(demo_.filePath(QStringLiteral("c")), dir.path());
     QVERIFY(putInPlace(QFile::encodeName(dir.filePath(entry)), kind));
     command.replaceInStrings(QStringLiteral("%DIR%"), dir.path());
     command.replaceInStrings(QStringLiteral("%OUT%"), out.path());
