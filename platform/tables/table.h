@@ -232,6 +232,9 @@ class Table : public QObject, public FileUser {
     };
     static StoredValue storedValueOf(const Field& field, const QString& text);
     void afterBulkWrite();
+    std::vector<Bookmark> appendInOneStatement(const std::vector<std::vector<StoredValue>>& stored,
+                                               Bookmark first);
+    std::vector<Bookmark> appendOneByOne(const std::vector<std::vector<StoredValue>>& stored);
 
     void notifyDataSetChanged();
     void notifyFieldChanged(Field* field);

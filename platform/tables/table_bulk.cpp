@@ -1,7 +1,17 @@
 // Writing many records noted by bookmark in one go: what a loop of going to each record and
 // editing or deleting it writes, without reading each record and what follows it on the way.
+//
+// Each call is one statement, whatever the number of records: the records go to it as a JSON
+// array that json_each() turns into rows. Within a transaction every statement that can fail
+// half-way is a savepoint, and at every savepoint the search structure (FTS5) writes what it
+// holds in memory as a segment of its own, which it must later merge with the others: a
+// statement a record made a segment a record, and the merging was most of a cascade's or an
+// import's time.
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 #include "table.h"
 #include "tableerror.h"
@@ -17,6 +27,22 @@ std::vector<Table::Bookmark> inFileOrder(std::vector<Table::Bookmark> records) {
     return records;
 }
 
+// "[3,17,42]"
+QByteArray jsonNumbers(const std::vector<Table::Bookmark>& records) {
+    QByteArray json;
+    json.reserve(qsizetype(records.size()) * 8 + 2);
+    json += '[';
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i) json += ',';
+        json += QByteArray::number(qlonglong(records[i]));
+    }
+    json += ']';
+    return json;
+}
+
+// The rows of `records` that json_each(?1) gives, as a subquery of their rowids.
+const QString kRowidsIn = QStringLiteral(" WHERE rowid IN (SELECT value FROM json_each(?%1))");
+
 }  // namespace
 
 void Table::SetFieldOfRecords(const std::vector<Bookmark>& records, Field& field,
@@ -30,16 +56,18 @@ void Table::SetFieldOfRecords(const std::vector<Bookmark>& records, Field& field
     const QString sql =
         QStringLiteral("UPDATE ") + quotedIdentifier(file_->sqlTable()) + QStringLiteral(" SET ") +
         quotedIdentifier(file_->columns()[size_t(fieldColumns_[size_t(field.position())])].name) +
-        QStringLiteral(" = ? WHERE rowid = ?");
+        QStringLiteral(" = ?1");
+    const std::vector<Bookmark> rows = inFileOrder(records);
     file_->beginWrite();
     try {
-        SharedFile::Lease update = file_->statement(sql);
-        for (Bookmark record : inFileOrder(records)) {
+        if (!rows.empty()) {
+            SharedFile::Lease update = file_->statement(sql + kRowidsIn.arg(2));
             if (value.isNull)
                 update->bindNull(1);
             else
                 update->bindText(1, value.text);
-            update->bindInt(2, record);
+            const QByteArray json = jsonNumbers(rows);
+            update->bindText(2, std::string_view(json.constData(), size_t(json.size())));
             update->run();
         }
     } catch (...) {
@@ -52,18 +80,21 @@ void Table::SetFieldOfRecords(const std::vector<Bookmark>& records, Field& field
 void Table::DeleteRecords(const std::vector<Bookmark>& records) {
     checkActive();
     settle();
+    const std::vector<Bookmark> rows = inFileOrder(records);
     file_->beginWrite();
     int removed = 0;
     try {
-        SharedFile::Lease remove = file_->statement(deleteSql_);
-        for (Bookmark record : inFileOrder(records)) {
-            remove->bindInt(1, record);
+        if (!rows.empty()) {
+            SharedFile::Lease remove = file_->statement(
+                QStringLiteral("DELETE FROM ") + quotedIdentifier(file_->sqlTable()) +
+                kRowidsIn.arg(1));
+            const QByteArray json = jsonNumbers(rows);
+            remove->bindText(1, std::string_view(json.constData(), size_t(json.size())));
             remove->run();
-            removed += file_->connection().changes();
+            removed = file_->connection().changes();
         }
     } catch (...) {
         file_->wrote();
-        if (removed) file_->countChanged(-removed);
         throw;
     }
     if (removed) file_->countChanged(-removed);
@@ -93,6 +124,60 @@ std::vector<Table::Bookmark> Table::AppendRecords(const std::vector<QStringList>
     if (stored.empty()) return added;
     file_->beginWrite();
     try {
+        // SQLite gives a new record the largest rowid plus one; so do these, unless that would
+        // pass the largest rowid there is, where SQLite picks free ones and the records go one
+        // statement each to let it.
+        const std::int64_t last = file_->connection().queryInt(
+            QStringLiteral("SELECT ifnull(max(rowid), 0) FROM ") +
+            quotedIdentifier(file_->sqlTable()));
+        if (last < std::numeric_limits<std::int64_t>::max() - std::int64_t(stored.size()))
+            added = appendInOneStatement(stored, last + 1);
+        else
+            added = appendOneByOne(stored);
+    } catch (...) {
+        file_->wrote();
+        throw;
+    }
+    file_->countChanged(int(added.size()));
+    afterBulkWrite();
+    return added;
+}
+
+std::vector<Table::Bookmark> Table::appendInOneStatement(
+    const std::vector<std::vector<StoredValue>>& stored, Bookmark first) {
+    QJsonArray records;
+    for (const std::vector<StoredValue>& values : stored) {
+        QJsonArray record;
+        for (const StoredValue& value : values)
+            record.append(value.isNull ? QJsonValue(QJsonValue::Null) : QJsonValue(value.text));
+        records.append(record);
+    }
+    QStringList names, parts;
+    for (size_t position = 0; position < fields_.size(); ++position) {
+        names << quotedIdentifier(file_->columns()[size_t(fieldColumns_[position])].name);
+        parts << QStringLiteral("value ->> %1").arg(position);
+    }
+    SharedFile::Lease insert = file_->statement(
+        QStringLiteral("INSERT INTO ") + quotedIdentifier(file_->sqlTable()) +
+        QStringLiteral(" (rowid, ") + names.join(QStringLiteral(", ")) +
+        QStringLiteral(") SELECT ?2 + key, ") + parts.join(QStringLiteral(", ")) +
+        QStringLiteral(" FROM json_each(?1)"));
+    const QByteArray json = QJsonDocument(records).toJson(QJsonDocument::Compact);
+    insert->bindText(1, std::string_view(json.constData(), size_t(json.size())));
+    insert->bindInt(2, first);
+    insert->run();
+    std::vector<Bookmark> added;
+    added.reserve(stored.size());
+    for (size_t i = 0; i < stored.size(); ++i) added.push_back(first + Bookmark(i));
+    return added;
+}
+
+// A failure leaves the records added before it written, and counted.
+std::vector<Table::Bookmark> Table::appendOneByOne(
+    const std::vector<std::vector<StoredValue>>& stored) {
+    std::vector<Bookmark> added;
+    added.reserve(stored.size());
+    try {
         SharedFile::Lease insert = file_->statement(insertSql_);
         for (const std::vector<StoredValue>& values : stored) {
             for (size_t position = 0; position < values.size(); ++position) {
@@ -105,12 +190,9 @@ std::vector<Table::Bookmark> Table::AppendRecords(const std::vector<QStringList>
             added.push_back(file_->connection().lastInsertRowid());
         }
     } catch (...) {
-        file_->wrote();
         if (!added.empty()) file_->countChanged(int(added.size()));
         throw;
     }
-    file_->countChanged(int(added.size()));
-    afterBulkWrite();
     return added;
 }
 
