@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <QtTest>
+#include <limits>
 
 #include "platform/tables/collation.h"
 #include "platform/tables/connection.h"
@@ -22,6 +23,8 @@ class Search : public QObject {
     void findText();
     void moreThanTheLimit();
     void everyWriteKeepsTheStructure();
+    void appendRecordsAsAppendAndPost_data();
+    void appendRecordsAsAppendAndPost();
     void structureKnownAsTheProgramsOwn();
     void failedWritesLeaveItConsistent();
     void aRecordChangedPastTheStructureIsSeen();
@@ -144,6 +147,114 @@ void Search::moreThanTheLimit() {
     QCOMPARE(parts, 250);
     QCOMPARE(table->FindText(QStringLiteral("an"), 5, false).total, 0);
     QCOMPARE(int(table->FindText(QStringLiteral("an"), 5, false).records.size()), 5);
+}
+
+using Rows = QList<QStringList>;
+
+void Search::appendRecordsAsAppendAndPost_data() {
+    QTest::addColumn<std::int64_t>("lastRowid");  // a record put there first, then deleted
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<bool>("sameRowids");  // past the largest rowid SQLite picks at random
+    const Rows mixed = {{"João", "Recife", "01/02/90"},
+                        {"", "", ""},
+                        {"D\"Arc \\x", "tab\there", "29/02/00"},
+                        {"Ñandu longo demais", "Ωμέγα 東京", ""},
+                        {"[1,\"a\"]", "{\"k\": 2}", "31/12/99"}};
+    QTest::newRow("empty table") << std::int64_t(0) << mixed << true;
+    QTest::newRow("after deleted last records") << std::int64_t(40) << mixed << true;
+    QTest::newRow("one record") << std::int64_t(0) << Rows{{"Zé", "Bragança", ""}} << true;
+    QTest::newRow("ending at the largest rowid")
+        << std::numeric_limits<std::int64_t>::max() - 6 << mixed << true;
+    QTest::newRow("past the largest rowid")
+        << std::numeric_limits<std::int64_t>::max() - 3 << mixed << false;
+}
+
+// The one statement of AppendRecords writes what appending and posting each row writes: the
+// same records under the same rowids, found by the same texts, the search structure in step.
+void Search::appendRecordsAsAppendAndPost() {
+    QFETCH(std::int64_t, lastRowid);
+    QFETCH(Rows, rows);
+    QFETCH(bool, sameRowids);
+    const QStringList texts = {"joao", "d\"a", "\\x", "東京", "nandu", "[1", "k\"", "re"};
+    struct Result {
+        std::vector<tables::Table::Bookmark> rowids;
+        QList<QStringList> records;
+        QList<QStringList> found;
+        std::int64_t disagreements = -1;
+        bool deletedAgain = true;
+    };
+    const auto run = [&](bool inOneCall) -> Result {
+        Result result;
+        TableFixture fixture;
+        auto table = fixture.open();
+        table->AddSearch(kFields);
+        TableFixture::add(*table, {{"Ana", "Natal", ""}, {"Bia", "Recife", ""}});
+        if (lastRowid > 0) {
+            {
+                table->Close();
+                tables::Connection db(QFile::encodeName(fixture.path()),
+                                      QStringLiteral("Pessoas.db"),
+                                      tables::Connection::Mode::ReadWrite);
+                db.execute(QStringLiteral("INSERT INTO Pessoas (rowid, Nome) VALUES (%1, 'x')")
+                               .arg(lastRowid));
+            }
+            table->Open();
+            table->SetIndexName(QStringLiteral("inome"));
+            if (lastRowid < 1000) {  // deleted again, so that its rowid is free once more
+                result.deletedAgain = table->FindKey({QStringLiteral("x")});
+                if (result.deletedAgain) table->Delete();
+            }
+        }
+        if (inOneCall) {
+            std::vector<QStringList> given(rows.begin(), rows.end());
+            result.rowids = table->AppendRecords(given);
+        } else {
+            for (const QStringList& row : rows) {
+                table->Append();
+                for (int f = 0; f < row.size(); ++f)
+                    table->FieldByName(TableFixture::fields()[size_t(f)].name)
+                        .SetAsString(row[f]);
+                table->Post();
+                result.rowids.push_back(*table->GetBookmark());
+            }
+        }
+        table->CommitWrites();
+        for (const auto& def : TableFixture::fields())
+            result.records << table->FieldValues(def.name);
+        for (tables::Table::Bookmark rowid : result.rowids) {  // each answered rowid is its row's
+            QStringList record;
+            if (table->GotoBookmark(rowid))
+                for (const auto& def : TableFixture::fields())
+                    record << table->FieldByName(def.name).AsString();
+            result.records << record;
+        }
+        for (const QString& text : texts) {
+            QStringList found = names(*table, table->FindText(text, 200).records);
+            found.sort();
+            result.found << found;
+        }
+        result.disagreements = disagreements(*table, fixture.path());
+        return result;
+    };
+    const Result one = run(true);
+    const Result loop = run(false);
+    QVERIFY(one.deletedAgain && loop.deletedAgain);
+    if (sameRowids) {
+        QCOMPARE(one.rowids, loop.rowids);
+        QCOMPARE(one.records, loop.records);
+    } else {
+        QCOMPARE(one.rowids.size(), loop.rowids.size());
+        QCOMPARE(one.records.mid(3), loop.records.mid(3));
+        for (int f = 0; f < 3; ++f) {
+            QStringList a = one.records[f], b = loop.records[f];
+            a.sort();
+            b.sort();
+            QCOMPARE(a, b);
+        }
+    }
+    QCOMPARE(one.found, loop.found);
+    QCOMPARE(one.disagreements, 0);
+    QCOMPARE(loop.disagreements, 0);
 }
 
 void Search::everyWriteKeepsTheStructure() {
