@@ -85,9 +85,9 @@ void Table::DeleteRecords(const std::vector<Bookmark>& records) {
     int removed = 0;
     try {
         if (!rows.empty()) {
-            SharedFile::Lease remove = file_->statement(
-                QStringLiteral("DELETE FROM ") + quotedIdentifier(file_->sqlTable()) +
-                kRowidsIn.arg(1));
+            SharedFile::Lease remove =
+                file_->statement(QStringLiteral("DELETE FROM ") +
+                                 quotedIdentifier(file_->sqlTable()) + kRowidsIn.arg(1));
             const QByteArray json = jsonNumbers(rows);
             remove->bindText(1, std::string_view(json.constData(), size_t(json.size())));
             remove->run();
@@ -127,9 +127,9 @@ std::vector<Table::Bookmark> Table::AppendRecords(const std::vector<QStringList>
         // SQLite gives a new record the largest rowid plus one; so do these, unless that would
         // pass the largest rowid there is, where SQLite picks free ones and the records go one
         // statement each to let it.
-        const std::int64_t last = file_->connection().queryInt(
-            QStringLiteral("SELECT ifnull(max(rowid), 0) FROM ") +
-            quotedIdentifier(file_->sqlTable()));
+        const std::int64_t last =
+            file_->connection().queryInt(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM ") +
+                                         quotedIdentifier(file_->sqlTable()));
         if (last < std::numeric_limits<std::int64_t>::max() - std::int64_t(stored.size()))
             added = appendInOneStatement(stored, last + 1);
         else
@@ -157,11 +157,11 @@ std::vector<Table::Bookmark> Table::appendInOneStatement(
         names << quotedIdentifier(file_->columns()[size_t(fieldColumns_[position])].name);
         parts << QStringLiteral("value ->> %1").arg(position);
     }
-    SharedFile::Lease insert = file_->statement(
-        QStringLiteral("INSERT INTO ") + quotedIdentifier(file_->sqlTable()) +
-        QStringLiteral(" (rowid, ") + names.join(QStringLiteral(", ")) +
-        QStringLiteral(") SELECT ?2 + key, ") + parts.join(QStringLiteral(", ")) +
-        QStringLiteral(" FROM json_each(?1)"));
+    SharedFile::Lease insert =
+        file_->statement(QStringLiteral("INSERT INTO ") + quotedIdentifier(file_->sqlTable()) +
+                         QStringLiteral(" (rowid, ") + names.join(QStringLiteral(", ")) +
+                         QStringLiteral(") SELECT ?2 + key, ") + parts.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM json_each(?1)"));
     const QByteArray json = QJsonDocument(records).toJson(QJsonDocument::Compact);
     insert->bindText(1, std::string_view(json.constData(), size_t(json.size())));
     insert->bindInt(2, first);

@@ -212,8 +212,7 @@ void Search::appendRecordsAsAppendAndPost() {
             for (const QStringList& row : rows) {
                 table->Append();
                 for (int f = 0; f < row.size(); ++f)
-                    table->FieldByName(TableFixture::fields()[size_t(f)].name)
-                        .SetAsString(row[f]);
+                    table->FieldByName(TableFixture::fields()[size_t(f)].name).SetAsString(row[f]);
                 table->Post();
                 result.rowids.push_back(*table->GetBookmark());
             }
