@@ -233,13 +233,16 @@ QString countRange(const std::vector<Artist>& artists, int Artist::*counter) {
 
 void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram::Boxes& boxes) {
     const std::vector<Artist> candidates = artistsByCascadeSize(ours);
-    if (int(candidates.size()) < 3 * reps + 1)
+    if (int(candidates.size()) < 5 * reps + 1)
         failWith(QStringLiteral("the collection has too few artists for the cascade figures"));
     const Artist renamed = candidates.front();
     const std::vector<Artist> deleted(candidates.begin() + 1, candidates.begin() + 1 + reps);
     // Deleted with the action's record, and without it, for what the record costs.
     const std::vector<Artist> deletedAgain(candidates.begin() + 1 + reps,
                                            candidates.begin() + 1 + 3 * reps);
+    // Deleted with the search structure, and without it, for what the structure costs.
+    const std::vector<Artist> deletedLast(candidates.begin() + 1 + 3 * reps,
+                                          candidates.begin() + 1 + 5 * reps);
     note(QStringLiteral(
              "artist window: renaming %1 (%2 CDs, %3 songs); deleting %4 artists of %5 CDs")
              .arg(renamed.name)
@@ -253,10 +256,15 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
     Baseline baseline(baselineDir);
     Window window(watcher);
     const auto timed = programdriver::timeMs;
+    figures::Goals goals;
+    // A figure with a goal in milliseconds (0: none) and one on its ratio to raw SQLite (0: none).
     const auto measure = [&](const QString& name, const std::function<double()>& oursMs,
-                             const std::function<double()>& baselineMs) {
-        figures::measure(name, reps, false, oursMs, baselineMs);
+                             const std::function<double()>& baselineMs, double goalMs = 0,
+                             double goalRatio = 0) {
+        const figures::Figure figure = figures::measureBoth(name, reps, false, oursMs, baselineMs);
         boxes.checkNone(QStringLiteral("the artist window"));
+        goals.check(name, figure.ours, goalMs);
+        if (goalRatio > 0) goals.checkRatio(name, figure, goalRatio);
     };
 
     // Opening: the first time in this process loads the pictures and fonts and is left out.
@@ -275,7 +283,8 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
                 if (!first.step()) failWith(QStringLiteral("baseline: no first artist"));
                 (void)first.text(1);
             });
-        });
+        },
+        100);
     note(QStringLiteral("artist window: the first opening in this process took %1 ms")
              .arg(figures::formatMs(firstOpen)));
 
@@ -299,7 +308,8 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
                 key = std::string(step.text(1));
                 step.reset();
             });
-        });
+        },
+        100);
 
     // Saving an inserted artist, typed in first.
     int inserted = 0, baselineInserted = 0;
@@ -320,7 +330,8 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
                                        QStringLiteral("INSERT INTO Artista (Artista) VALUES (?1)"),
                                        {newName(++baselineInserted)});
             });
-        });
+        },
+        100);
 
     // The rename cascade, back and forth between two names.
     const QString otherName = renamed.name.left(30) + QStringLiteral(" (novo)");
@@ -340,7 +351,8 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
         QStringLiteral("artist window: rename cascade of %1 CDs and %2 songs (goal 50 ms)")
             .arg(renamed.cds)
             .arg(renamed.songs),
-        renameOnce, [&] {
+        renameOnce,
+        [&] {
             const QString from = baselineRenames % 2 ? otherName : renamed.name;
             const QString to = baselineRenames++ % 2 ? renamed.name : otherName;
             const std::int64_t artist = baseline.artistRowid(from);
@@ -355,7 +367,8 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
                             .arg(QLatin1String(table)),
                         {to, from});
             });
-        });
+        },
+        50);
 
     // The delete cascade, of a different artist of about the same size each round, timed from
     // the answer to the question.
@@ -372,7 +385,8 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
         return std::chrono::duration<double, std::milli>(end - *watcher.answered).count();
     };
     measure(
-        QStringLiteral("artist window: delete cascade of %1 CDs and %2 songs (goal 50 ms)")
+        QStringLiteral(
+            "artist window: delete cascade of %1 CDs and %2 songs (goals 150 ms, 1.3 × raw)")
             .arg(countRange(deleted, &Artist::cds), countRange(deleted, &Artist::songs)),
         [&] { return deleteOnce(deleted[deletes++]); },
         [&] {
@@ -389,7 +403,8 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
                             .arg(QLatin1String(table)),
                         {artist.name});
             });
-        });
+        },
+        150, 1.3);
 
     // What keeping an action over several files whole costs: the same cascades with the
     // action's record (ours) and with the files committed one after another without it.
@@ -406,6 +421,33 @@ void run(const QDir& ours, const QDir& baselineDir, int reps, const benchprogram
         QStringLiteral("artist window: delete cascade, with the action's record vs without"),
         [&] { return deleteOnce(deletedAgain[again++]); },
         [&] { return withoutRecord([&] { return deleteOnce(deletedAgain[again++]); }); });
+
+    // What the search structure costs the cascades: the same cascades with it and then, on the
+    // same files, after dropping it from the CD and song tables. Last, since nothing else here
+    // may run without it.
+    std::vector<double> renameWith, renameWithout, deleteWith, deleteWithout;
+    size_t last = 0;
+    for (int round = 0; round < reps; ++round) {
+        renameWith.push_back(renameOnce());
+        deleteWith.push_back(deleteOnce(deletedLast[last++]));
+    }
+    DataModule1->CD->DropSearch();
+    DataModule1->Musica->DropSearch();
+    tables::commitscheduler::commitAll();
+    for (int round = 0; round < reps; ++round) {
+        renameWithout.push_back(renameOnce());
+        deleteWithout.push_back(deleteOnce(deletedLast[last++]));
+    }
+    boxes.checkNone(QStringLiteral("the artist window"));
+    figures::report(QStringLiteral("artist window: rename cascade, with the search structure vs "
+                                   "without"),
+                    figures::median(renameWith), figures::median(renameWithout));
+    figures::report(QStringLiteral("artist window: delete cascade, with the search structure vs "
+                                   "without"),
+                    figures::median(deleteWith), figures::median(deleteWithout));
+    goals.print(
+        "artist window, goals (open, next record and save 100 ms, rename cascade 50 ms, delete "
+        "cascade 150 ms and 1.3 × raw)");
 }
 
 }  // namespace artistwindowbench

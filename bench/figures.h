@@ -36,13 +36,20 @@ inline void report(const QString& name, double ours, double baseline) {
     std::fflush(stdout);
 }
 
+// A figure's two medians.
+struct Figure {
+    double ours = 0;
+    double baseline = 0;
+    double ratio() const { return baseline > 0 ? ours / baseline : 0; }
+};
+
 // How a figure is measured: `ours` (the program's or the engine's work) and `baseline` (raw
 // SQLite doing the same) alternately, `reps` rounds of each, each answering the milliseconds of
 // what it timed; with `warmUp` one round more comes first and is left out. Prints the figure's
-// line and answers the median of ours.
-inline double measure(const QString& name, int reps, bool warmUp,
-                      const std::function<double()>& ours,
-                      const std::function<double()>& baseline) {
+// line and answers both medians.
+inline Figure measureBoth(const QString& name, int reps, bool warmUp,
+                          const std::function<double()>& ours,
+                          const std::function<double()>& baseline) {
     std::vector<double> oursMs, baselineMs;
     for (int round = warmUp ? -1 : 0; round < reps; ++round) {
         const double o = ours();
@@ -52,7 +59,14 @@ inline double measure(const QString& name, int reps, bool warmUp,
         baselineMs.push_back(b);
     }
     report(name, median(oursMs), median(baselineMs));
-    return median(oursMs);
+    return {median(oursMs), median(baselineMs)};
+}
+
+// The same, answering the median of ours.
+inline double measure(const QString& name, int reps, bool warmUp,
+                      const std::function<double()>& ours,
+                      const std::function<double()>& baseline) {
+    return measureBoth(name, reps, warmUp, ours, baseline).ours;
 }
 
 // The goals of a group of figures: each figure over its goal is remembered, and one line says
@@ -62,6 +76,13 @@ class Goals {
     void check(const QString& name, double ms, double goalMs) {
         if (goalMs > 0 && ms > goalMs)
             missed_ << QStringLiteral("%1 (%2 ms, goal %3 ms)").arg(name, formatMs(ms)).arg(goalMs);
+    }
+    // A goal on the ratio to the baseline.
+    void checkRatio(const QString& name, const Figure& figure, double goalRatio) {
+        if (figure.ratio() > goalRatio)
+            missed_ << QStringLiteral("%1 (%2 × the baseline, goal %3 ×)")
+                           .arg(name, QString::number(figure.ratio(), 'f', 2))
+                           .arg(goalRatio);
     }
     void print(const char* heading) const {
         std::printf("%s: %s\n", heading,
