@@ -88,7 +88,7 @@ class Bench {
     QDir scratch(const QString& name) { return scratch_.folder(name); }
     void pickKeys();
 
-    void openFourTables();
+    double openFourTables();
     void walkByTitle();
     void findKeyCd();
     void findKeyMusica();
@@ -134,7 +134,12 @@ void Bench::pickKeys() {
 
 void Bench::run() {
     pickKeys();
-    if (wanted("open four tables")) openFourTables();
+    if (wanted("open four tables")) {
+        // The engine's other figures are compared with raw SQLite, not held to a goal.
+        figures::Goals goals;
+        goals.check(QStringLiteral("open four tables"), openFourTables(), 3);
+        goals.print("table engine, goals (open four tables 3 ms)");
+    }
     if (wanted("walk CDs in ititulo order reading two fields")) walkByTitle();
     if (wanted("FindKey iartista_titulo")) findKeyCd();
     if (wanted("FindKey imusica")) findKeyMusica();
@@ -144,7 +149,7 @@ void Bench::run() {
     songimportbench::run(options_, scratch_, [this](const char* name) { return wanted(name); });
 }
 
-void Bench::openFourTables() {
+double Bench::openFourTables() {
     const QDir dir = options_.collection;
     const auto ours = [&] {
         InFolder folder(dir);
@@ -170,7 +175,7 @@ void Bench::openFourTables() {
         }
         return msSince(start);
     };
-    figures::measure("open four tables", options_.reps * 2, true, ours, baseline);
+    return figures::measure("open four tables", options_.reps * 2, true, ours, baseline);
 }
 
 void Bench::walkByTitle() {
