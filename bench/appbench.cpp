@@ -68,6 +68,9 @@ using figures::report;
 
 using benchprogram::kMemoryGoalMb;
 constexpr double kStartGoalMs = 500;
+// Start-up does nothing in proportion to the collection: on the benchmark collection it takes at
+// most this many times the same start on empty tables.
+constexpr double kStartGrowthGoal = 1.3;
 constexpr char kBoundWalk[] = "walk all CDs with the CD window open";
 
 using benchprogram::Boxes;
@@ -287,7 +290,7 @@ void Bench::startUp() {
     // The first round warms what Qt loads once per process (fonts, style) and is left out of
     // the medians; its start on the collection is what a user sees first.
     double firstMs = -1;
-    const double oursMs = figures::measure(
+    const figures::Figure start = figures::measureBoth(
         "start-up to frame shown", options_.reps, true,
         [&] {
             const double ms = once(full, true);
@@ -295,6 +298,7 @@ void Bench::startUp() {
             return ms;
         },
         [&] { return once(empty, false); });
+    const double oursMs = start.ours;
     std::printf(
         "start-up to frame shown, absolute: ours %s ms (the first start in this process "
         "%s ms, after %s ms making the application object), goal under %.0f ms\n",
@@ -302,6 +306,14 @@ void Bench::startUp() {
         qPrintable(formatMs(applicationMs_)), kStartGoalMs);
     std::fflush(stdout);
     reportMemory(QStringLiteral("start-up on the collection"), peakMb, peakSinceStart);
+    figures::Goals goals;
+    goals.check(QStringLiteral("start-up to frame shown"), oursMs, kStartGoalMs);
+    goals.checkRatio(QStringLiteral("start-up to frame shown, against empty tables"), start,
+                     kStartGrowthGoal);
+    goals.checkMb(QStringLiteral("peak resident memory"), peakMb, kMemoryGoalMb);
+    goals.print(
+        "start-up, goals (under 500 ms, at most 1.3 × the start on empty tables, under "
+        "100 MB)");
     removeCopy(full);
     removeCopy(empty);
 }
@@ -380,6 +392,9 @@ void Bench::indexRebuild() {
     report("index rebuild (fourteen present) vs raw DROP + CREATE INDEX", median(oursMs),
            median(dropCreateMs));
     reportMemory(QStringLiteral("index rebuild"), peakMb, peakSinceStart);
+    figures::Goals goals;
+    goals.checkMb(QStringLiteral("peak resident memory"), peakMb, kMemoryGoalMb);
+    goals.print("index rebuild, goals (under 100 MB)");
     if (benchrun::indexSql(oursDir) != benchrun::indexSql(baselineDir))
         note(QStringLiteral("index rebuild: the program's indexes differ from the baseline's"));
     removeCopy(oursDir);
@@ -457,6 +472,9 @@ void Bench::reinitialise() {
     report("reinitialise every record", oursMs, baselineMs);
     reportMemory(QStringLiteral("reinitialise of %1 records").arg(total(before)), peakMb,
                  peakSinceStart);
+    figures::Goals goals;
+    goals.checkMb(QStringLiteral("peak resident memory"), peakMb, kMemoryGoalMb);
+    goals.print("reinitialise, goals (under 100 MB)");
 }
 
 void Bench::artistWindow() {

@@ -77,6 +77,13 @@ class Goals {
         if (goalMs > 0 && ms > goalMs)
             missed_ << QStringLiteral("%1 (%2 ms, goal %3 ms)").arg(name, formatMs(ms)).arg(goalMs);
     }
+    // A goal on memory: the peak resident size in megabytes (negative: not read, not judged).
+    void checkMb(const QString& name, double mb, double goalMb) {
+        if (mb > goalMb)
+            missed_ << QStringLiteral("%1 (%2 MB, goal %3 MB)")
+                           .arg(name, QString::number(mb, 'f', 1))
+                           .arg(goalMb);
+    }
     // A goal on the ratio to the baseline.
     void checkRatio(const QString& name, const Figure& figure, double goalRatio) {
         if (figure.ratio() > goalRatio)
