@@ -35,6 +35,24 @@ inline constexpr double kNarrowestStretch = 0.8;
 // edge. The text stays whole as text (a PDF holds all of it); only what is seen is cut.
 void drawDataText(QPainter& painter, const QRectF& box, const QString& text);
 
+// Draws data texts as drawDataText does, each shaped once: the width it is measured by and the
+// glyphs it is drawn with come from one layout, and the layout of the text a slot (a column of a
+// band) drew last is kept, so that a text repeated on the next rows (a song's artist and CD) is
+// not shaped again. For one painter on one device.
+class DataTextPainter {
+  public:
+    DataTextPainter();
+    ~DataTextPainter();
+    DataTextPainter(const DataTextPainter&) = delete;
+    DataTextPainter& operator=(const DataTextPainter&) = delete;
+
+    void draw(QPainter& painter, const QRectF& box, const QString& text, int slot);
+
+  private:
+    struct Laid;
+    std::vector<std::unique_ptr<Laid>> slots_;
+};
+
 // The sheet the pages are laid out on, in design pixels: the system's current printer's paper,
 // portrait, and the part of it the printer prints on; A4 with a quarter-inch border where the
 // machine has no printer.
@@ -98,6 +116,7 @@ class ReportPrinter {
 
   private:
     const std::vector<QStringList>& pageRecords(int page);
+    void drawPage(int page, QPainter& painter, DataTextPainter& texts);
     void paintPages(QPainter& painter, double scale, const std::function<bool()>& newPage);
 
     ReportDesign design_;
