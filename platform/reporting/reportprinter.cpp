@@ -40,6 +40,7 @@ std::vector<const Element*> readingOrder(const Band& band) {
 void drawBand(QPainter& painter, const Band& band, double left, double top,
               const QStringList& values, DataTextPainter& texts) {
     int value = 0;
+    int caption = 0;
     for (const Element& element : band.elements) {
         const QRectF box(left + element.box.x(), top + element.box.y(), element.box.width(),
                          element.box.height());
@@ -51,8 +52,8 @@ void drawBand(QPainter& painter, const Band& band, double left, double top,
             case ElementKind::Label:
                 painter.setPen(element.color);
                 painter.setFont(element.font);
-                painter.drawText(QRectF(box.left(), box.top(), 2000, 200),
-                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, element.text);
+                texts.drawCaption(painter, QRectF(box.left(), box.top(), 2000, 200), element.text,
+                                  caption++);
                 break;
             case ElementKind::Data: {
                 const int slot = value++;
@@ -151,19 +152,23 @@ struct DataTextPainter::Laid {
 DataTextPainter::DataTextPainter() = default;
 DataTextPainter::~DataTextPainter() = default;
 
-void DataTextPainter::draw(QPainter& painter, const QRectF& box, const QString& text, int slot) {
-    if (text.isEmpty() || painter.pen().style() == Qt::NoPen) return;
-    if (slot < 0 || !laidOutUnchanged(text)) {
-        drawDataText(painter, box, text);
-        return;
-    }
-    if (size_t(slot) >= slots_.size()) slots_.resize(size_t(slot) + 1);
-    std::unique_ptr<Laid>& laid = slots_[size_t(slot)];
+const DataTextPainter::Laid* DataTextPainter::laidOut(QPainter& painter, const QString& text,
+                                                      std::vector<std::unique_ptr<Laid>>& kept,
+                                                      int slot) {
+    if (slot < 0 || !laidOutUnchanged(text)) return nullptr;
+    if (size_t(slot) >= kept.size()) kept.resize(size_t(slot) + 1);
+    std::unique_ptr<Laid>& laid = kept[size_t(slot)];
     if (!laid || laid->text != text || laid->direction != painter.layoutDirection() ||
         laid->font != painter.font())
         laid = std::make_unique<Laid>(text, painter.font(), painter.layoutDirection());
-    if (laid->height > box.height() || laid->width > kUnwrapped) {
-        // drawText would clip the line to its rectangle itself: drawn the plain way.
+    return laid.get();
+}
+
+void DataTextPainter::draw(QPainter& painter, const QRectF& box, const QString& text, int slot) {
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen) return;
+    const Laid* laid = laidOut(painter, text, data_, slot);
+    if (!laid || laid->height > box.height() || laid->width > kUnwrapped) {
+        // Changed before it is laid out, or clipped by drawText itself: drawn the plain way.
         drawDataText(painter, box, text);
         return;
     }
@@ -179,6 +184,17 @@ void DataTextPainter::draw(QPainter& painter, const QRectF& box, const QString& 
         line.draw(&painter, QPointF(0, 0));
     }
     painter.restore();
+}
+
+void DataTextPainter::drawCaption(QPainter& painter, const QRectF& rect, const QString& text,
+                                  int slot) {
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen) return;
+    const Laid* laid = laidOut(painter, text, captions_, slot);
+    if (!laid || laid->height > rect.height() || laid->width > rect.width()) {
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        return;
+    }
+    laid->layout.lineAt(0).draw(&painter, rect.topLeft());
 }
 
 Paper Paper::current() {

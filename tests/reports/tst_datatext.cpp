@@ -75,15 +75,23 @@ const QStringList kCases = {
 };
 
 // Draws every case in boxes of several widths, each case in the next of three columns, as a
-// listing's rows are drawn: `draw` is given the box, the text and its column.
-void drawCases(QPainter& painter,
-               const std::function<void(const QRectF&, const QString&, int)>& draw) {
+// listing's rows are drawn, then as captions, in a page-wide rectangle and in one too small for
+// it: `draw` is given the box, the text, its column and whether it is a caption.
+using Draw = std::function<void(const QRectF&, const QString&, int, bool)>;
+void drawCases(QPainter& painter, const Draw& draw) {
     painter.setFont(dataFont());
     painter.setPen(Qt::black);
     double top = 5;
     for (const double width : {30.0, 90.0, 170.0, 400.0}) {
         for (int i = 0; i < kCases.size(); ++i) {
-            draw(QRectF(5 + 200 * (i % 3), top, width, kHeight), kCases[i], i % 3);
+            draw(QRectF(5 + 200 * (i % 3), top, width, kHeight), kCases[i], i % 3, false);
+            if (i % 3 == 2) top += 20;
+        }
+        top += 20;
+    }
+    for (const QSizeF room : {QSizeF(2000, 200), QSizeF(60, 10)}) {
+        for (int i = 0; i < kCases.size(); ++i) {
+            draw(QRectF(QPointF(5 + 200 * (i % 3), top), room), kCases[i], i % 3, true);
             if (i % 3 == 2) top += 20;
         }
         top += 20;
@@ -125,7 +133,7 @@ QList<QByteArray> asPdf(const std::function<void(QPainter&)>& drawAll) {
 }
 
 QImage asImage(double scale, const std::function<void(QPainter&)>& drawAll) {
-    QImage image(int(620 * scale), int(620 * scale), QImage::Format_RGB32);
+    QImage image(int(620 * scale), int(900 * scale), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(scale, scale);
@@ -134,15 +142,21 @@ QImage asImage(double scale, const std::function<void(QPainter&)>& drawAll) {
 }
 
 void drawPlain(QPainter& painter) {
-    drawCases(painter, [&](const QRectF& box, const QString& text, int) {
-        reporting::drawDataText(painter, box, text);
+    drawCases(painter, [&](const QRectF& box, const QString& text, int, bool caption) {
+        if (caption)
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        else
+            reporting::drawDataText(painter, box, text);
     });
 }
 
 void drawLaidOutOnce(QPainter& painter) {
     reporting::DataTextPainter texts;
-    drawCases(painter, [&](const QRectF& box, const QString& text, int column) {
-        texts.draw(painter, box, text, column);
+    drawCases(painter, [&](const QRectF& box, const QString& text, int column, bool caption) {
+        if (caption)
+            texts.drawCaption(painter, box, text, column);
+        else
+            texts.draw(painter, box, text, column);
     });
 }
 
@@ -194,8 +208,8 @@ void DataText::narrowedOrCut() {
     QVERIFY(image != drawn(width, true));
 }
 
-// The listings draw each data text from one layout kept while the text repeats: the PDF holds
-// the very same operators as the plain way writes, and a raster page the same pixels.
+// The listings draw each data text and caption from one layout kept while the text repeats: the
+// PDF holds the very same operators as the plain way writes, and a raster page the same pixels.
 void DataText::laidOutOnceDrawsTheSame() {
     const QList<QByteArray> plain = asPdf(drawPlain);
     const QList<QByteArray> once = asPdf(drawLaidOutOnce);
