@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "platform/tables/field.h"
@@ -37,8 +38,9 @@ std::vector<const Element*> readingOrder(const Band& band) {
 // Draws one band at `top`, `left` in design pixels; `values` are the data texts in the band's
 // order of its data elements.
 void drawBand(QPainter& painter, const Band& band, double left, double top,
-              const QStringList& values) {
+              const QStringList& values, DataTextPainter& texts) {
     int value = 0;
+    int caption = 0;
     for (const Element& element : band.elements) {
         const QRectF box(left + element.box.x(), top + element.box.y(), element.box.width(),
                          element.box.height());
@@ -50,16 +52,17 @@ void drawBand(QPainter& painter, const Band& band, double left, double top,
             case ElementKind::Label:
                 painter.setPen(element.color);
                 painter.setFont(element.font);
-                painter.drawText(QRectF(box.left(), box.top(), 2000, 200),
-                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, element.text);
+                texts.drawCaption(painter, QRectF(box.left(), box.top(), 2000, 200), element.text,
+                                  caption++);
                 break;
             case ElementKind::Data: {
-                const QString text = values.value(value++);
+                const int slot = value++;
+                const QString text = values.value(slot);
                 if (text.isEmpty()) break;
                 painter.save();
                 painter.setPen(element.color);
                 painter.setFont(element.font);
-                drawDataText(painter, box, text);
+                texts.draw(painter, box, text, slot);
                 painter.restore();
                 break;
             }
@@ -99,6 +102,99 @@ void drawDataText(QPainter& painter, const QRectF& box, const QString& text) {
         painter.drawText(QRectF(0, 0, 4000 / stretch, box.height()), kFlags, text);
     }
     painter.restore();
+}
+
+namespace {
+
+// Wider than any box: a data text is never wrapped.
+constexpr double kUnwrapped = 4000;
+
+// Whether drawText would lay the text out unchanged: no line breaks, tabs or other controls it
+// turns into spaces or separators first.
+bool laidOutUnchanged(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// One text laid out on one line as QPainter::drawText lays out a single line left and top
+// aligned: the painter's font and direction, a line wider than any text, at the rectangle's
+// corner.
+struct DataTextPainter::Laid {
+    Laid(const QString& text, const QFont& font, Qt::LayoutDirection direction)
+        : text(text), font(font), direction(direction), layout(text, font) {
+        QTextOption option = layout.textOption();
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        width = line.horizontalAdvance();
+        height = line.height();
+    }
+
+    QString text;
+    QFont font;
+    Qt::LayoutDirection direction;
+    QTextLayout layout;
+    double width = 0;
+    double height = 0;
+};
+
+DataTextPainter::DataTextPainter() = default;
+DataTextPainter::~DataTextPainter() = default;
+
+const DataTextPainter::Laid* DataTextPainter::laidOut(QPainter& painter, const QString& text,
+                                                      std::vector<std::unique_ptr<Laid>>& kept,
+                                                      int slot) {
+    if (slot < 0 || !laidOutUnchanged(text)) return nullptr;
+    if (size_t(slot) >= kept.size()) kept.resize(size_t(slot) + 1);
+    std::unique_ptr<Laid>& laid = kept[size_t(slot)];
+    if (!laid || laid->text != text || laid->direction != painter.layoutDirection() ||
+        laid->font != painter.font())
+        laid = std::make_unique<Laid>(text, painter.font(), painter.layoutDirection());
+    return laid.get();
+}
+
+void DataTextPainter::draw(QPainter& painter, const QRectF& box, const QString& text, int slot) {
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen) return;
+    const Laid* laid = laidOut(painter, text, data_, slot);
+    if (!laid || laid->height > box.height() || laid->width > kUnwrapped) {
+        // Changed before it is laid out, or clipped by drawText itself: drawn the plain way.
+        drawDataText(painter, box, text);
+        return;
+    }
+    const QTextLine line = laid->layout.lineAt(0);
+    painter.save();
+    painter.setClipRect(box);
+    if (laid->width <= box.width()) {
+        line.draw(&painter, box.topLeft());
+    } else {
+        const double stretch = std::max(kNarrowestStretch, box.width() / laid->width);
+        painter.translate(box.left(), box.top());
+        painter.scale(stretch, 1.0);
+        line.draw(&painter, QPointF(0, 0));
+    }
+    painter.restore();
+}
+
+void DataTextPainter::drawCaption(QPainter& painter, const QRectF& rect, const QString& text,
+                                  int slot) {
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen) return;
+    const Laid* laid = laidOut(painter, text, captions_, slot);
+    if (!laid || laid->height > rect.height() || laid->width > rect.width()) {
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        return;
+    }
+    laid->layout.lineAt(0).draw(&painter, rect.topLeft());
 }
 
 Paper Paper::current() {
@@ -195,12 +291,17 @@ const std::vector<QStringList>& ReportPrinter::pageRecords(int page) {
 }
 
 void ReportPrinter::drawPage(int page, QPainter& painter) {
+    DataTextPainter texts;
+    drawPage(page, painter, texts);
+}
+
+void ReportPrinter::drawPage(int page, QPainter& painter, DataTextPainter& texts) {
     const double left = paper_.printable.left() + mmToDesign(design_.leftMarginMm);
     double top = paper_.printable.top();
-    drawBand(painter, design_.pageHeader, left, top, {});
+    drawBand(painter, design_.pageHeader, left, top, {}, texts);
     top += design_.pageHeader.height;
     for (const QStringList& values : pageRecords(page)) {
-        drawBand(painter, design_.detail, left, top, values);
+        drawBand(painter, design_.detail, left, top, values, texts);
         top += design_.detail.height;
     }
 }
@@ -215,12 +316,14 @@ QStringList ReportPrinter::pageLines(int page) {
 
 void ReportPrinter::paintPages(QPainter& painter, double scale,
                                const std::function<bool()>& newPage) {
+    // Kept across pages: an artist's songs run on over several.
+    DataTextPainter texts;
     for (int page = 1; page <= pageCount_; ++page) {
         if (page > 1 && !newPage())
             throw PrintError(QStringLiteral("A impressão foi interrompida"));
         painter.save();
         painter.scale(scale, scale);
-        drawPage(page, painter);
+        drawPage(page, painter, texts);
         painter.restore();
     }
 }

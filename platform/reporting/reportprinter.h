@@ -35,6 +35,34 @@ inline constexpr double kNarrowestStretch = 0.8;
 // edge. The text stays whole as text (a PDF holds all of it); only what is seen is cut.
 void drawDataText(QPainter& painter, const QRectF& box, const QString& text);
 
+// Draws data texts as drawDataText does, and captions as drawText draws them on one line from
+// a rectangle's top-left corner, each text shaped once: the width a data text is measured by and
+// the glyphs it is drawn with come from one layout, and the layout of the text a slot (a column
+// of a band, a caption) drew last is kept, so that a text repeated on the next rows (a song's
+// artist and CD) or pages (the captions) is not shaped again. For one painter on one device.
+class DataTextPainter {
+  public:
+    DataTextPainter();
+    ~DataTextPainter();
+    DataTextPainter(const DataTextPainter&) = delete;
+    DataTextPainter& operator=(const DataTextPainter&) = delete;
+
+    // As drawDataText(painter, box, text).
+    void draw(QPainter& painter, const QRectF& box, const QString& text, int slot);
+    // As painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text).
+    void drawCaption(QPainter& painter, const QRectF& rect, const QString& text, int slot);
+
+  private:
+    struct Laid;
+    // The layout of `text` in the painter's font and direction, kept in `slot`; null where
+    // drawText would change the text before laying it out.
+    const Laid* laidOut(QPainter& painter, const QString& text,
+                        std::vector<std::unique_ptr<Laid>>& kept, int slot);
+
+    std::vector<std::unique_ptr<Laid>> data_;
+    std::vector<std::unique_ptr<Laid>> captions_;
+};
+
 // The sheet the pages are laid out on, in design pixels: the system's current printer's paper,
 // portrait, and the part of it the printer prints on; A4 with a quarter-inch border where the
 // machine has no printer.
@@ -98,6 +126,7 @@ class ReportPrinter {
 
   private:
     const std::vector<QStringList>& pageRecords(int page);
+    void drawPage(int page, QPainter& painter, DataTextPainter& texts);
     void paintPages(QPainter& painter, double scale, const std::function<bool()>& newPage);
 
     ReportDesign design_;
