@@ -161,8 +161,23 @@ void run(const QDir& collection, int reps, const std::function<bool(const char*)
         benchprogram::reportMemory(QStringLiteral("the songs listing written to PDF"), m.pdfPeakMb,
                                    false);
     }
-    std::printf("songs listing, goals (first page 100 ms, a page turn 20 ms): %s\n",
-                median(m.firstPage) <= 100 && median(m.pageTurn) <= 20 ? "all met" : "missed");
+    figures::Goals goals;
+    goals.check(QLatin1String(kFirstPage), median(m.firstPage), 100);
+    goals.check(QLatin1String(kPageTurn), median(m.pageTurn), 20);
+    goals.checkMb(QStringLiteral("the preview open"), m.previewPeakMb, benchprogram::kMemoryGoalMb);
+    if (wanted(kPdf)) {
+        // At least 1,000 pages a second: the time a page may take.
+        if (m.pages > 0)
+            goals.check(QStringLiteral("every page to PDF, a page"), m.pdfMs / m.pages, 1);
+        goals.checkMb(QStringLiteral("written to PDF"), m.pdfPeakMb, benchprogram::kMemoryGoalMb);
+        goals.print(
+            "songs listing, goals (first page 100 ms, a page turn 20 ms, the preview and "
+            "the PDF under 100 MB, at least 1,000 pages a second to PDF)");
+    } else {
+        goals.print(
+            "songs listing, goals (first page 100 ms, a page turn 20 ms, the preview under "
+            "100 MB)");
+    }
     std::fflush(stdout);
 }
 
