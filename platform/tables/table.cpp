@@ -1,5 +1,6 @@
 #include "table.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -202,6 +203,50 @@ void Table::CopyFileTo(const QByteArray& target) {
 int Table::RecordCount() {
     checkActive();
     return file_->recordCount();
+}
+
+std::optional<int> Table::CountDatesBefore(const QString& field, const QDate& day) {
+    checkActive();
+    const ColumnInfo* column = nullptr;
+    for (const ColumnInfo& candidate : file_->columns())
+        if (candidate.name.compare(field, Qt::CaseInsensitive) == 0) column = &candidate;
+    if (!column)
+        throw TableError(messages::fieldNotFound.arg(field),
+                         QStringLiteral("no such column in ") + tableName_);
+    // Only the program's own check keeps every value of the column to ten digits and dashes,
+    // which compare as the days they name; a column without it may hold any text.
+    FieldDef date;
+    date.name = column->name;
+    date.type = FieldType::Date;
+    {
+        SharedFile::Lease definition = file_->statement(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+        definition->bindText(1, file_->sqlTable());
+        if (!definition->step() || !definition->columnString(0).contains(columnSql(date)))
+            return std::nullopt;
+    }
+    // Every date the column can hold lies in the years 1 to 9999 ('A' sorts after every digit).
+    if (!day.isValid() || day.year() < 1) return 0;
+    const QString before = day.year() > 9999 ? QStringLiteral("A") : day.toString(Qt::ISODate);
+    // A range of the column's index, where it has one. A value the check lets through may still
+    // name no day (a month 13, 31 April, 29 February of a common year, the year 0): not a date,
+    // as a walk reading it would find.
+    const QString c = quotedIdentifier(column->name);
+    const QString year = QStringLiteral("CAST(substr(%1, 1, 4) AS INTEGER)").arg(c);
+    const QString sql =
+        QStringLiteral(
+            "SELECT count(*) FROM %1 WHERE %2 >= '0001-01-01' AND %2 < ?1 AND "
+            "substr(%2, 6, 2) BETWEEN '01' AND '12' AND substr(%2, 9, 2) >= '01' AND "
+            "substr(%2, 9, 2) <= CASE substr(%2, 6, 2) "
+            "WHEN '02' THEN CASE WHEN (%3 % 4 = 0 AND %3 % 100 <> 0) OR %3 % 400 = 0 "
+            "THEN '29' ELSE '28' END "
+            "WHEN '04' THEN '30' WHEN '06' THEN '30' WHEN '09' THEN '30' WHEN '11' THEN '30' "
+            "ELSE '31' END")
+            .arg(quotedIdentifier(file_->sqlTable()), c, year);
+    SharedFile::Lease count = file_->statement(sql);
+    count->bindText(1, before);
+    count->step();
+    return int(count->columnInt(0));
 }
 
 bool Table::IsEmpty() {

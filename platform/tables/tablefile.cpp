@@ -53,21 +53,19 @@ QByteArray findTableFileBytes(const QString& name, const QByteArray& inFolder) {
     return found;
 }
 
+QString columnSql(const FieldDef& field) {
+    const QString name = quotedIdentifier(field.name);
+    if (field.type == FieldType::Date)
+        return name + QStringLiteral(" DATE CHECK (") + name + QStringLiteral(" IS NULL OR ") +
+               name + QStringLiteral(" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]')");
+    return name +
+           QStringLiteral(" VARCHAR(%1) NOT NULL DEFAULT '' CHECK (length(").arg(field.width) +
+           name + QStringLiteral(") <= %1)").arg(field.width);
+}
+
 QString createTableSql(const QString& tableName, const std::vector<FieldDef>& fields) {
     QStringList columns;
-    for (const FieldDef& field : fields) {
-        const QString name = quotedIdentifier(field.name);
-        if (field.type == FieldType::Date) {
-            columns << name + QStringLiteral(" DATE CHECK (") + name +
-                           QStringLiteral(" IS NULL OR ") + name +
-                           QStringLiteral(" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]')");
-        } else {
-            columns << name +
-                           QStringLiteral(" VARCHAR(%1) NOT NULL DEFAULT '' CHECK (length(")
-                               .arg(field.width) +
-                           name + QStringLiteral(") <= %1)").arg(field.width);
-        }
-    }
+    for (const FieldDef& field : fields) columns << columnSql(field);
     return QStringLiteral("CREATE TABLE ") + quotedIdentifier(tableName) + QStringLiteral(" (") +
            columns.join(QStringLiteral(", ")) + QStringLiteral(")");
 }

@@ -21,6 +21,8 @@ QByteArray findTableFileBytes(const QString& name, const QByteArray& folder = {}
 // The SQL that creates the table of a table file: one column per field, text never NULL and
 // never longer than its width, dates as 'YYYY-MM-DD' or NULL.
 QString createTableSql(const QString& tableName, const std::vector<FieldDef>& fields);
+// One column of createTableSql's definition: its name, declared type and check.
+QString columnSql(const FieldDef& field);
 
 // A field as a table file declares its column: "VARCHAR(40)" a text 40 wide, "DATE" a date.
 FieldDef fieldFromDeclaredType(const QString& column, const QString& declaredType);
