@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUuid>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "platform/files/systemwords.h"
 #include "searchstructure.h"
 #include "tableerror.h"
+#include "tableinfo.h"
 
 namespace tables {
 
@@ -263,13 +265,12 @@ class Inspection {
             return fail(FileFault::ForeignSchema,
                         filemessages::foreignSchema(label_, expected_.tableName));
 
-        const auto columns =
-            db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {report_.sqlTable});
+        const std::vector<ColumnRow> columns = tableColumns(db, report_.sqlTable);
         QStringList missing;
         for (const QString& wanted : expected_.columns) {
             bool found = false;
-            for (const QStringList& column : columns)
-                found = found || column.value(0).compare(wanted, Qt::CaseInsensitive) == 0;
+            for (const ColumnRow& column : columns)
+                found = found || column.name.compare(wanted, Qt::CaseInsensitive) == 0;
             if (!found) missing << wanted;
         }
         if (!missing.isEmpty())
@@ -278,17 +279,15 @@ class Inspection {
 
         // Indexes that would refuse equal records, leave records out, or that no cursor can
         // walk (a key that is an expression).
-        for (const QStringList& index : db.rows(
-                 QStringLiteral("SELECT il.name, il.\"unique\", il.partial, "
-                                "(SELECT count(*) FROM pragma_index_xinfo(il.name) AS x "
-                                "WHERE x.key = 1 AND x.cid < 0) FROM pragma_index_list(?1) AS il"),
-                 {report_.sqlTable})) {
-            if (index.value(1) == QLatin1String("1"))
-                refused << QStringLiteral("índice único %1").arg(index.value(0));
-            else if (index.value(2) == QLatin1String("1"))
-                refused << QStringLiteral("índice parcial %1").arg(index.value(0));
-            else if (index.value(3) != QLatin1String("0"))
-                refused << QStringLiteral("índice de expressão %1").arg(index.value(0));
+        for (const IndexRow& index : tableIndexes(db, report_.sqlTable)) {
+            const bool expression = std::any_of(index.keys.begin(), index.keys.end(),
+                                                [](const KeyRow& key) { return key.cid < 0; });
+            if (index.unique)
+                refused << QStringLiteral("índice único %1").arg(index.name);
+            else if (index.partial)
+                refused << QStringLiteral("índice parcial %1").arg(index.name);
+            else if (expression)
+                refused << QStringLiteral("índice de expressão %1").arg(index.name);
         }
         if (!refused.isEmpty())
             return fail(FileFault::ForeignObjects,

@@ -85,19 +85,12 @@ FieldDef fieldFromDeclaredType(const QString& column, const QString& declaredTyp
     return def;
 }
 
-QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
-                        const std::vector<FieldDef>& wanted) {
-    const auto definition =
-        db.rows(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND "
-                               "name = ?1")
-                    .arg(quotedIdentifier(schema)),
-                {sqlTable});
-    if (definition.empty()) return {};
+QString widenedTableSql(const QString& definition, const std::vector<QStringList>& columns,
+                        const QString& sqlTable, const std::vector<FieldDef>& wanted) {
+    if (definition.isEmpty()) return {};
     std::vector<FieldDef> declared;
     bool narrower = false;
-    for (const QStringList& column :
-         db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"),
-                 {sqlTable, schema})) {
+    for (const QStringList& column : columns) {
         FieldDef field = fieldFromDeclaredType(column.value(0), column.value(1));
         for (const FieldDef& want : wanted) {
             if (field.type == FieldType::Text && want.type == FieldType::Text &&
@@ -109,13 +102,33 @@ QString widenedTableSql(const Connection& db, const QString& schema, const QStri
         }
         declared.push_back(field);
     }
-    if (!narrower || definition.front().value(0) != createTableSql(sqlTable, declared)) return {};
+    if (!narrower || definition != createTableSql(sqlTable, declared)) return {};
     for (FieldDef& field : declared)
         for (const FieldDef& want : wanted)
             if (field.type == FieldType::Text && want.type == FieldType::Text &&
                 want.name.compare(field.name, Qt::CaseInsensitive) == 0)
                 field.width = std::max(field.width, want.width);
     return createTableSql(sqlTable, declared);
+}
+
+QString tableDefinition(const Connection& db, const QString& schema, const QString& sqlTable) {
+    const auto definition =
+        db.rows(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND "
+                               "name = ?1")
+                    .arg(quotedIdentifier(schema)),
+                {sqlTable});
+    return definition.empty() ? QString() : definition.front().value(0);
+}
+
+QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
+                        const std::vector<FieldDef>& wanted) {
+    const QString definition = tableDefinition(db, schema, sqlTable);
+    if (definition.isEmpty()) return {};
+    return widenedTableSql(
+        definition,
+        db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"),
+                {sqlTable, schema}),
+        sqlTable, wanted);
 }
 
 void redefineTable(const Connection& db, const QString& schema, const QString& sqlTable,
