@@ -116,8 +116,7 @@ class Judge {
         // A file made for narrower text fields (an older version's) is widened when the program
         // opens it.
         const bool widened =
-            !widenedTableSql(tableDefinition(db_, QStringLiteral("main"), sqlTable_), columns,
-                             sqlTable_, expected_.fields)
+            !widenedTableSql(db_, QStringLiteral("main"), sqlTable_, columns, expected_.fields)
                  .isEmpty();
         QStringList wrongType, extra;
         for (const QStringList& column : columns) {

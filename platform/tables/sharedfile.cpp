@@ -120,8 +120,7 @@ void SharedFile::widenTextColumns(const FileExpectation& expected) {
     for (const ColumnInfo& column : columns_)
         declared.push_back({column.name, column.declaredType});
     const QString definition =
-        widenedTableSql(tableDefinition(db_, QStringLiteral("main"), sqlTable_), declared,
-                        sqlTable_, expected.fields);
+        widenedTableSql(db_, QStringLiteral("main"), sqlTable_, declared, expected.fields);
     if (definition.isEmpty()) return;
     beginWrite();
     try {

@@ -85,9 +85,9 @@ FieldDef fieldFromDeclaredType(const QString& column, const QString& declaredTyp
     return def;
 }
 
-QString widenedTableSql(const QString& definition, const std::vector<QStringList>& columns,
-                        const QString& sqlTable, const std::vector<FieldDef>& wanted) {
-    if (definition.isEmpty()) return {};
+QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
+                        const std::vector<QStringList>& columns,
+                        const std::vector<FieldDef>& wanted) {
     std::vector<FieldDef> declared;
     bool narrower = false;
     for (const QStringList& column : columns) {
@@ -102,7 +102,10 @@ QString widenedTableSql(const QString& definition, const std::vector<QStringList
         }
         declared.push_back(field);
     }
-    if (!narrower || definition != createTableSql(sqlTable, declared)) return {};
+    // The definition is read only for a table that has a column to widen.
+    if (!narrower) return {};
+    const QString definition = tableDefinition(db, schema, sqlTable);
+    if (definition.isEmpty() || definition != createTableSql(sqlTable, declared)) return {};
     for (FieldDef& field : declared)
         for (const FieldDef& want : wanted)
             if (field.type == FieldType::Text && want.type == FieldType::Text &&
@@ -122,13 +125,12 @@ QString tableDefinition(const Connection& db, const QString& schema, const QStri
 
 QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
                         const std::vector<FieldDef>& wanted) {
-    const QString definition = tableDefinition(db, schema, sqlTable);
-    if (definition.isEmpty()) return {};
+    // A table that is not there has no columns, none of them narrower.
     return widenedTableSql(
-        definition,
+        db, schema, sqlTable,
         db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"),
                 {sqlTable, schema}),
-        sqlTable, wanted);
+        wanted);
 }
 
 void redefineTable(const Connection& db, const QString& schema, const QString& sqlTable,

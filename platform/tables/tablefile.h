@@ -34,10 +34,11 @@ FieldDef fieldFromDeclaredType(const QString& column, const QString& declaredTyp
 // its columns (a table defined otherwise keeps its own rules).
 QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
                         const std::vector<FieldDef>& wanted);
-// The same from the table's definition and its columns' names and declared types, in their
-// order, as read already.
-QString widenedTableSql(const QString& definition, const std::vector<QStringList>& columns,
-                        const QString& sqlTable, const std::vector<FieldDef>& wanted);
+// The same from its columns' names and declared types, in their order, as read already; the
+// table's definition is read only when a column is narrower.
+QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
+                        const std::vector<QStringList>& columns,
+                        const std::vector<FieldDef>& wanted);
 // The SQL that defines table `sqlTable` of `schema`; empty when there is no such table.
 QString tableDefinition(const Connection& db, const QString& schema, const QString& sqlTable);
 
