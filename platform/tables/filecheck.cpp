@@ -71,8 +71,9 @@ QString displayFolder(const QByteArray& path) {
 
 class Inspection {
   public:
-    Inspection(const QByteArray& path, const QString& label, const FileExpectation& expected)
-        : path_(path), label_(label), expected_(expected) {}
+    Inspection(const QByteArray& path, const QString& label, const FileExpectation& expected,
+               LookedAt already)
+        : path_(path), label_(label), expected_(expected), already_(already) {}
 
     FileReport run() {
         if (checkFile() && checkJournal() && checkHeader() && checkSchema()) checkWritable();
@@ -90,8 +91,10 @@ class Inspection {
         struct stat info {};
         if (::stat(path_.constData(), &info) != 0)
             return fail(FileFault::Missing, filemessages::missing(label_, displayFolder(path_)));
-        if (const QString fault = notRegularFault(path_, label_); !fault.isEmpty())
-            return fail(FileFault::NotRegular, fault);
+        if (!already_.kinds) {
+            if (const QString fault = notRegularFault(path_, label_); !fault.isEmpty())
+                return fail(FileFault::NotRegular, fault);
+        }
         size_ = info.st_size;
         if (size_ == 0)
             return fail(FileFault::Empty,
@@ -106,7 +109,7 @@ class Inspection {
     // Until an interrupted write is rolled back the file holds some of its pages: nothing read
     // from it now says what the file is.
     bool checkJournal() {
-        if (!logfiles::hasHotJournal(path_)) return true;
+        if (already_.journal || !logfiles::hasHotJournal(path_)) return true;
         return fail(FileFault::InterruptedWrite, filemessages::interruptedWrite(label_));
     }
 
@@ -279,7 +282,8 @@ class Inspection {
 
         // Indexes that would refuse equal records, leave records out, or that no cursor can
         // walk (a key that is an expression).
-        for (const IndexRow& index : tableIndexes(db, report_.sqlTable)) {
+        const std::vector<IndexRow> indexes = tableIndexes(db, report_.sqlTable);
+        for (const IndexRow& index : indexes) {
             const bool expression = std::any_of(index.keys.begin(), index.keys.end(),
                                                 [](const KeyRow& key) { return key.cid < 0; });
             if (index.unique)
@@ -295,8 +299,9 @@ class Inspection {
                                        "mudariam o que ele grava (%2)")
                             .arg(label_, refused.join(QStringLiteral(", "))));
         if (expected_.ownIndexes) {
-            const SchemaJudgement judged = judgeSchema(db, report_.sqlTable, label_,
-                                                       {expected_.fields, *expected_.ownIndexes});
+            const SchemaJudgement judged =
+                judgeSchema(db, report_.sqlTable, label_, {expected_.fields, *expected_.ownIndexes},
+                            columns, indexes);
             if (!judged.problems.isEmpty())
                 return fail(FileFault::OtherSchema, judged.problems.join(QLatin1Char('\n')));
         }
@@ -321,6 +326,7 @@ class Inspection {
     QByteArray path_;
     QString label_;
     const FileExpectation& expected_;
+    LookedAt already_;
     FileReport report_;
     qint64 size_ = 0;
 };
@@ -355,7 +361,12 @@ void rollBackInterruptedWrite(const QByteArray& path, const QString& label) {
 
 FileReport inspectTableFile(const QByteArray& path, const QString& label,
                             const FileExpectation& expected) {
-    return Inspection(path, label, expected).run();
+    return Inspection(path, label, expected, {}).run();
+}
+
+FileReport inspectTableFile(const QByteArray& path, const QString& label,
+                            const FileExpectation& expected, LookedAt already) {
+    return Inspection(path, label, expected, already).run();
 }
 
 }  // namespace tables

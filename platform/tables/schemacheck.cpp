@@ -1,6 +1,7 @@
 #include "schemacheck.h"
 
 #include <map>
+#include <utility>
 
 #include "collation.h"
 #include "connection.h"
@@ -93,8 +94,14 @@ Key keyOf(const KeyRow& key) {
 class Judge {
   public:
     Judge(const Connection& db, const QString& sqlTable, const QString& label,
-          const SchemaExpectation& expected)
-        : db_(db), sqlTable_(sqlTable), label_(label), expected_(expected) {}
+          const SchemaExpectation& expected, std::vector<ColumnRow> columns,
+          std::vector<IndexRow> indexes)
+        : db_(db),
+          sqlTable_(sqlTable),
+          label_(label),
+          expected_(expected),
+          columns_(std::move(columns)),
+          indexes_(std::move(indexes)) {}
 
     SchemaJudgement run() {
         judgeColumns();
@@ -111,8 +118,7 @@ class Judge {
     // the inspection saw).
     void judgeColumns() {
         std::vector<QStringList> columns;
-        for (const ColumnRow& column : tableColumns(db_, sqlTable_))
-            columns.push_back({column.name, column.type});
+        for (const ColumnRow& column : columns_) columns.push_back({column.name, column.type});
         // A file made for narrower text fields (an older version's) is widened when the program
         // opens it.
         const bool widened =
@@ -170,7 +176,7 @@ class Judge {
                                     "ORDER BY rowid"));
         // Every index of the table with its keys in one reading, rather than two per index.
         std::map<QString, IndexFacts> facts;
-        for (const IndexRow& row : tableIndexes(db_, sqlTable_)) {
+        for (const IndexRow& row : indexes_) {
             if (row.keys.empty()) continue;
             IndexFacts& index = facts[row.name.toLower()];
             index.unique = row.unique;
@@ -205,6 +211,8 @@ class Judge {
     QString sqlTable_;
     QString label_;
     const SchemaExpectation& expected_;
+    std::vector<ColumnRow> columns_;
+    std::vector<IndexRow> indexes_;
     SchemaJudgement judgement_;
 };
 
@@ -235,7 +243,16 @@ QString indexDifference(const Connection& db, const QString& indexName,
 
 SchemaJudgement judgeSchema(const Connection& db, const QString& sqlTable, const QString& label,
                             const SchemaExpectation& expected) {
-    return Judge(db, sqlTable, label, expected).run();
+    return Judge(db, sqlTable, label, expected, tableColumns(db, sqlTable),
+                 tableIndexes(db, sqlTable))
+        .run();
+}
+
+SchemaJudgement judgeSchema(const Connection& db, const QString& sqlTable, const QString& label,
+                            const SchemaExpectation& expected,
+                            const std::vector<ColumnRow>& columns,
+                            const std::vector<IndexRow>& indexes) {
+    return Judge(db, sqlTable, label, expected, columns, indexes).run();
 }
 
 }  // namespace tables

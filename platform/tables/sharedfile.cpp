@@ -66,14 +66,20 @@ std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QS
         throw TableError(filemessages::unfinishedAction(label));
     // A write a crash interrupted is undone before the file is looked at, as the first writer
     // to open it would undo it anyway. Where the program may not write, the inspection says so.
-    if (hold.held() && logfiles::hasHotJournal(path) && !lockedByAnotherProcess(path)) {
-        try {
-            rollBackInterruptedWrite(path, label);
-        } catch (const TableError&) {
-            if (writableFile(path) && writableFolderOf(path)) throw;
+    LookedAt already;
+    already.kinds = true;
+    if (hold.held()) {
+        if (!logfiles::hasHotJournal(path)) {
+            already.journal = true;
+        } else if (!lockedByAnotherProcess(path)) {
+            try {
+                rollBackInterruptedWrite(path, label);
+            } catch (const TableError&) {
+                if (writableFile(path) && writableFolderOf(path)) throw;
+            }
         }
     }
-    const FileReport report = inspectTableFile(path, label, expected);
+    const FileReport report = inspectTableFile(path, label, expected, already);
     if (report.fault != FileFault::None) throw TableError(report.message);
 
     std::shared_ptr<SharedFile> file(new SharedFile);
