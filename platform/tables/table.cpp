@@ -228,25 +228,19 @@ std::optional<int> Table::CountDatesBefore(const QString& field, const QDate& da
     // Every date the column can hold lies in the years 1 to 9999 ('A' sorts after every digit).
     if (!day.isValid() || day.year() < 1) return 0;
     const QString before = day.year() > 9999 ? QStringLiteral("A") : day.toString(Qt::ISODate);
-    // A range of the column's index, where it has one. A value the check lets through may still
-    // name no day (a month 13, 31 April, 29 February of a common year, the year 0): not a date,
-    // as a walk reading it would find.
-    const QString c = quotedIdentifier(column->name);
-    const QString year = QStringLiteral("CAST(substr(%1, 1, 4) AS INTEGER)").arg(c);
-    const QString sql =
-        QStringLiteral(
-            "SELECT count(*) FROM %1 WHERE %2 >= '0001-01-01' AND %2 < ?1 AND "
-            "substr(%2, 6, 2) BETWEEN '01' AND '12' AND substr(%2, 9, 2) >= '01' AND "
-            "substr(%2, 9, 2) <= CASE substr(%2, 6, 2) "
-            "WHEN '02' THEN CASE WHEN (%3 % 4 = 0 AND %3 % 100 <> 0) OR %3 % 400 = 0 "
-            "THEN '29' ELSE '28' END "
-            "WHEN '04' THEN '30' WHEN '06' THEN '30' WHEN '09' THEN '30' WHEN '11' THEN '30' "
-            "ELSE '31' END")
-            .arg(quotedIdentifier(file_->sqlTable()), c, year);
-    SharedFile::Lease count = file_->statement(sql);
-    count->bindText(1, before);
-    count->step();
-    return int(count->columnInt(0));
+    // A range of the column's index, where it has one, read as its distinct texts with how many
+    // records hold each: a text the check lets through may still name no day (a month 13,
+    // 31 April, 29 February of a common year, the year 0), which is told as a walk reading the
+    // field tells it, once per text rather than once per record.
+    SharedFile::Lease days = file_->statement(
+        QStringLiteral("SELECT %2, count(*) FROM %1 WHERE %2 < ?1 GROUP BY %2")
+            .arg(quotedIdentifier(file_->sqlTable()), quotedIdentifier(column->name)));
+    days->bindText(1, before);
+    int count = 0;
+    while (days->step())
+        if (QDate::fromString(days->columnString(0), Qt::ISODate).isValid())
+            count += int(days->columnInt(1));
+    return count;
 }
 
 bool Table::IsEmpty() {
