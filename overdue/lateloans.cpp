@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "data/catalogue.h"
 #include "platform/phone/telephone.h"
@@ -29,13 +30,16 @@ class LoansReader {
             fields_[size_t(column)] =
                 table_.AddField(tables::FieldDef{names[column], tables::FieldType::Text, 0, {}});
         table_.Open();
-        // In return-date order the walk stops at the first loan due after the last day it wants;
-        // a file still without its indexes (before the start-up rebuild) is walked whole.
+    }
+    ~LoansReader() { table_.Close(); }
+
+    // In return-date order the walk stops at the first loan due after the last day it wants;
+    // a file still without its indexes (before the start-up rebuild) is walked whole.
+    void startWalk() {
         ordered_ = table_.IndexPresent(catalogue::index::idata_entrega);
         if (ordered_) table_.SetIndexName(catalogue::index::idata_entrega);
         table_.First();
     }
-    ~LoansReader() { table_.Close(); }
 
     tables::Table& table() { return table_; }
     bool ordered() const { return ordered_; }
@@ -53,6 +57,7 @@ class LoansReader {
 template <class Visit>
 void walkDueUntil(const QDate& last, Visit visit) {
     LoansReader reader;
+    reader.startWalk();
     tables::Table& table = reader.table();
     for (; !table.Eof(); table.Next()) {
         const QDate due = reader.date(LoansReader::Due);
@@ -81,6 +86,18 @@ std::vector<Loan> lines(const QDate& today) {
 }
 
 int lateCount(const QDate& today) {
+    {
+        // Counted by the file, through the return-date index, rather than loan by loan: the
+        // frame counts at start-up and after every checkout and return.
+        LoansReader reader;
+        if (const std::optional<int> counted =
+                reader.table().CountDatesBefore(catalogue::retirada::Data_Entrega, today))
+            return *counted;
+    }
+    return lateCountWalked(today);
+}
+
+int lateCountWalked(const QDate& today) {
     int count = 0;
     walkDueUntil(today.addDays(-1), [&](const LoansReader&, const QDate&) { ++count; });
     return count;

@@ -30,6 +30,9 @@ std::vector<Loan> lines(const QDate& today);
 
 // How many loans have a return date before today.
 int lateCount(const QDate& today);
+// The same count by reading every loan due before today, for a loans file whose return dates
+// the file itself cannot compare (a column without the program's check).
+int lateCountWalked(const QDate& today);
 
 // The reminder for the loan's person, in Portuguese: the CD (title and artist) and the date it
 // was, or is, due.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUuid>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "platform/files/systemwords.h"
 #include "searchstructure.h"
 #include "tableerror.h"
+#include "tableinfo.h"
 
 namespace tables {
 
@@ -69,8 +71,9 @@ QString displayFolder(const QByteArray& path) {
 
 class Inspection {
   public:
-    Inspection(const QByteArray& path, const QString& label, const FileExpectation& expected)
-        : path_(path), label_(label), expected_(expected) {}
+    Inspection(const QByteArray& path, const QString& label, const FileExpectation& expected,
+               LookedAt already)
+        : path_(path), label_(label), expected_(expected), already_(already) {}
 
     FileReport run() {
         if (checkFile() && checkJournal() && checkHeader() && checkSchema()) checkWritable();
@@ -88,8 +91,10 @@ class Inspection {
         struct stat info {};
         if (::stat(path_.constData(), &info) != 0)
             return fail(FileFault::Missing, filemessages::missing(label_, displayFolder(path_)));
-        if (const QString fault = notRegularFault(path_, label_); !fault.isEmpty())
-            return fail(FileFault::NotRegular, fault);
+        if (!already_.kinds) {
+            if (const QString fault = notRegularFault(path_, label_); !fault.isEmpty())
+                return fail(FileFault::NotRegular, fault);
+        }
         size_ = info.st_size;
         if (size_ == 0)
             return fail(FileFault::Empty,
@@ -104,7 +109,7 @@ class Inspection {
     // Until an interrupted write is rolled back the file holds some of its pages: nothing read
     // from it now says what the file is.
     bool checkJournal() {
-        if (!logfiles::hasHotJournal(path_)) return true;
+        if (already_.journal || !logfiles::hasHotJournal(path_)) return true;
         return fail(FileFault::InterruptedWrite, filemessages::interruptedWrite(label_));
     }
 
@@ -263,13 +268,12 @@ class Inspection {
             return fail(FileFault::ForeignSchema,
                         filemessages::foreignSchema(label_, expected_.tableName));
 
-        const auto columns =
-            db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {report_.sqlTable});
+        const std::vector<ColumnRow> columns = tableColumns(db, report_.sqlTable);
         QStringList missing;
         for (const QString& wanted : expected_.columns) {
             bool found = false;
-            for (const QStringList& column : columns)
-                found = found || column.value(0).compare(wanted, Qt::CaseInsensitive) == 0;
+            for (const ColumnRow& column : columns)
+                found = found || column.name.compare(wanted, Qt::CaseInsensitive) == 0;
             if (!found) missing << wanted;
         }
         if (!missing.isEmpty())
@@ -278,17 +282,16 @@ class Inspection {
 
         // Indexes that would refuse equal records, leave records out, or that no cursor can
         // walk (a key that is an expression).
-        for (const QStringList& index : db.rows(
-                 QStringLiteral("SELECT il.name, il.\"unique\", il.partial, "
-                                "(SELECT count(*) FROM pragma_index_xinfo(il.name) AS x "
-                                "WHERE x.key = 1 AND x.cid < 0) FROM pragma_index_list(?1) AS il"),
-                 {report_.sqlTable})) {
-            if (index.value(1) == QLatin1String("1"))
-                refused << QStringLiteral("índice único %1").arg(index.value(0));
-            else if (index.value(2) == QLatin1String("1"))
-                refused << QStringLiteral("índice parcial %1").arg(index.value(0));
-            else if (index.value(3) != QLatin1String("0"))
-                refused << QStringLiteral("índice de expressão %1").arg(index.value(0));
+        const std::vector<IndexRow> indexes = tableIndexes(db, report_.sqlTable);
+        for (const IndexRow& index : indexes) {
+            const bool expression = std::any_of(index.keys.begin(), index.keys.end(),
+                                                [](const KeyRow& key) { return key.cid < 0; });
+            if (index.unique)
+                refused << QStringLiteral("índice único %1").arg(index.name);
+            else if (index.partial)
+                refused << QStringLiteral("índice parcial %1").arg(index.name);
+            else if (expression)
+                refused << QStringLiteral("índice de expressão %1").arg(index.name);
         }
         if (!refused.isEmpty())
             return fail(FileFault::ForeignObjects,
@@ -296,8 +299,9 @@ class Inspection {
                                        "mudariam o que ele grava (%2)")
                             .arg(label_, refused.join(QStringLiteral(", "))));
         if (expected_.ownIndexes) {
-            const SchemaJudgement judged = judgeSchema(db, report_.sqlTable, label_,
-                                                       {expected_.fields, *expected_.ownIndexes});
+            const SchemaJudgement judged =
+                judgeSchema(db, report_.sqlTable, label_, {expected_.fields, *expected_.ownIndexes},
+                            columns, indexes);
             if (!judged.problems.isEmpty())
                 return fail(FileFault::OtherSchema, judged.problems.join(QLatin1Char('\n')));
         }
@@ -322,6 +326,7 @@ class Inspection {
     QByteArray path_;
     QString label_;
     const FileExpectation& expected_;
+    LookedAt already_;
     FileReport report_;
     qint64 size_ = 0;
 };
@@ -356,7 +361,12 @@ void rollBackInterruptedWrite(const QByteArray& path, const QString& label) {
 
 FileReport inspectTableFile(const QByteArray& path, const QString& label,
                             const FileExpectation& expected) {
-    return Inspection(path, label, expected).run();
+    return Inspection(path, label, expected, {}).run();
+}
+
+FileReport inspectTableFile(const QByteArray& path, const QString& label,
+                            const FileExpectation& expected, LookedAt already) {
+    return Inspection(path, label, expected, already).run();
 }
 
 }  // namespace tables

@@ -78,6 +78,15 @@ struct FileReport {
 // name as bytes, as the file system knows it.
 FileReport inspectTableFile(const QByteArray& path, const QString& label,
                             const FileExpectation& expected);
+// The same for a file whose caller has just found it and what lies beside it to be regular files
+// (notRegularFault) and found no interrupted write to roll back (logfiles::hasHotJournal): those
+// are not looked at again.
+struct LookedAt {
+    bool kinds = false;
+    bool journal = false;
+};
+FileReport inspectTableFile(const QByteArray& path, const QString& label,
+                            const FileExpectation& expected, LookedAt already);
 
 // Why the file, or what SQLite keeps beside it (its log NAME-wal, the log's index NAME-shm, its
 // journal NAME-journal), is not a regular file: a folder, a pipe, a device. Opening or reading

@@ -1,10 +1,14 @@
 #include "schemacheck.h"
 
+#include <map>
+#include <utility>
+
 #include "collation.h"
 #include "connection.h"
 #include "filecheck.h"
 #include "searchstructure.h"
 #include "tablefile.h"
+#include "tableinfo.h"
 
 namespace tables {
 
@@ -62,11 +66,42 @@ QString expectedType(const FieldDef& field) {
                                          : QStringLiteral("VARCHAR(%1)").arg(field.width);
 }
 
+// What the file says of one index: its key columns, and whether it is unique or partial.
+struct IndexFacts {
+    std::vector<Key> keys;
+    bool unique = false;
+    bool partial = false;
+};
+
+QString differenceOf(const IndexFacts& actual, const IndexExpectation& expected,
+                     const std::vector<FieldDef>& fields) {
+    const std::vector<Key> wanted = expectedKeys(expected, fields);
+    QStringList wrong;
+    if (!sameKeys(actual.keys, wanted))
+        wrong << QStringLiteral("chaves (%1), deveriam ser (%2)")
+                     .arg(describe(actual.keys), describe(wanted));
+    // Equal keys are allowed and must all be covered: the program keeps every record.
+    if (actual.unique) wrong << QStringLiteral("único");
+    if (actual.partial) wrong << QStringLiteral("parcial");
+    return wrong.join(QStringLiteral("; "));
+}
+
+Key keyOf(const KeyRow& key) {
+    return {key.expression ? QStringLiteral("<expressão>") : key.column, key.collation,
+            key.descending};
+}
+
 class Judge {
   public:
     Judge(const Connection& db, const QString& sqlTable, const QString& label,
-          const SchemaExpectation& expected)
-        : db_(db), sqlTable_(sqlTable), label_(label), expected_(expected) {}
+          const SchemaExpectation& expected, std::vector<ColumnRow> columns,
+          std::vector<IndexRow> indexes)
+        : db_(db),
+          sqlTable_(sqlTable),
+          label_(label),
+          expected_(expected),
+          columns_(std::move(columns)),
+          indexes_(std::move(indexes)) {}
 
     SchemaJudgement run() {
         judgeColumns();
@@ -82,12 +117,13 @@ class Judge {
     // The columns' declared types, and no columns beyond the program's (that none is missing,
     // the inspection saw).
     void judgeColumns() {
-        const auto columns =
-            db_.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), {sqlTable_});
+        std::vector<QStringList> columns;
+        for (const ColumnRow& column : columns_) columns.push_back({column.name, column.type});
         // A file made for narrower text fields (an older version's) is widened when the program
         // opens it.
         const bool widened =
-            !widenedTableSql(db_, QStringLiteral("main"), sqlTable_, expected_.fields).isEmpty();
+            !widenedTableSql(db_, QStringLiteral("main"), sqlTable_, columns, expected_.fields)
+                 .isEmpty();
         QStringList wrongType, extra;
         for (const QStringList& column : columns) {
             const FieldDef* field = findField(expected_.fields, column.value(0));
@@ -138,6 +174,15 @@ class Judge {
             db_.rows(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master WHERE type IN "
                                     "('table', 'index') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                                     "ORDER BY rowid"));
+        // Every index of the table with its keys in one reading, rather than two per index.
+        std::map<QString, IndexFacts> facts;
+        for (const IndexRow& row : indexes_) {
+            if (row.keys.empty()) continue;
+            IndexFacts& index = facts[row.name.toLower()];
+            index.unique = row.unique;
+            index.partial = row.partial;
+            for (const KeyRow& key : row.keys) index.keys.push_back(keyOf(key));
+        }
         for (const QStringList& object : objects) {
             const QString& name = object.value(1);
             if (search::isStructureObject(sqlTable_, name)) continue;
@@ -152,7 +197,10 @@ class Judge {
                             .arg(name, object.value(2)));
                 continue;
             }
-            const QString difference = indexDifference(db_, name, *own, expected_.fields);
+            const auto known = facts.find(name.toLower());
+            const QString difference = known != facts.end()
+                                           ? differenceOf(known->second, *own, expected_.fields)
+                                           : indexDifference(db_, name, *own, expected_.fields);
             if (!difference.isEmpty())
                 problem(QStringLiteral("o índice %1 tem uma definição errada: %2")
                             .arg(name, difference));
@@ -163,6 +211,8 @@ class Judge {
     QString sqlTable_;
     QString label_;
     const SchemaExpectation& expected_;
+    std::vector<ColumnRow> columns_;
+    std::vector<IndexRow> indexes_;
     SchemaJudgement judgement_;
 };
 
@@ -170,35 +220,39 @@ class Judge {
 
 QString indexDifference(const Connection& db, const QString& indexName,
                         const IndexExpectation& expected, const std::vector<FieldDef>& fields) {
-    std::vector<Key> actual;
-    for (const QStringList& key :
-         db.rows(QStringLiteral("SELECT name, coll, desc FROM pragma_index_xinfo(?1) "
-                                "WHERE key = 1 ORDER BY seqno"),
-                 {indexName})) {
-        actual.push_back({key.value(0).isNull() ? QStringLiteral("<expressão>") : key.value(0),
-                          key.value(1), key.value(2) == QLatin1String("1")});
+    IndexFacts actual;
+    {
+        Statement keys =
+            db.prepare(QStringLiteral("SELECT name, coll, desc FROM pragma_index_xinfo(?1) "
+                                      "WHERE key = 1 ORDER BY seqno"));
+        keys.bindText(1, indexName);
+        while (keys.step())
+            actual.keys.push_back(
+                {keys.columnIsNull(0) ? QStringLiteral("<expressão>") : keys.columnString(0),
+                 keys.columnString(1), keys.columnInt(2) != 0});
     }
-    const std::vector<Key> wanted = expectedKeys(expected, fields);
-    QStringList wrong;
-    if (!sameKeys(actual, wanted))
-        wrong << QStringLiteral("chaves (%1), deveriam ser (%2)")
-                     .arg(describe(actual), describe(wanted));
-    // Equal keys are allowed and must all be covered: the program keeps every record.
     const auto flags = db.rows(
         QStringLiteral("SELECT \"unique\", partial FROM pragma_index_list("
                        "(SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = ?1)) "
                        "WHERE name = ?1"),
         {indexName});
-    if (!flags.empty() && flags.front().value(0) == QLatin1String("1"))
-        wrong << QStringLiteral("único");
-    if (!flags.empty() && flags.front().value(1) == QLatin1String("1"))
-        wrong << QStringLiteral("parcial");
-    return wrong.join(QStringLiteral("; "));
+    actual.unique = !flags.empty() && flags.front().value(0) == QLatin1String("1");
+    actual.partial = !flags.empty() && flags.front().value(1) == QLatin1String("1");
+    return differenceOf(actual, expected, fields);
 }
 
 SchemaJudgement judgeSchema(const Connection& db, const QString& sqlTable, const QString& label,
                             const SchemaExpectation& expected) {
-    return Judge(db, sqlTable, label, expected).run();
+    return Judge(db, sqlTable, label, expected, tableColumns(db, sqlTable),
+                 tableIndexes(db, sqlTable))
+        .run();
+}
+
+SchemaJudgement judgeSchema(const Connection& db, const QString& sqlTable, const QString& label,
+                            const SchemaExpectation& expected,
+                            const std::vector<ColumnRow>& columns,
+                            const std::vector<IndexRow>& indexes) {
+    return Judge(db, sqlTable, label, expected, columns, indexes).run();
 }
 
 }  // namespace tables

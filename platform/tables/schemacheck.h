@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fielddef.h"
+#include "tableinfo.h"
 
 namespace tables {
 
@@ -38,6 +39,12 @@ struct SchemaJudgement {
 // by it, so that they say the same of a file.
 SchemaJudgement judgeSchema(const Connection& db, const QString& sqlTable, const QString& label,
                             const SchemaExpectation& expected);
+// The same from the table's columns and indexes as tableColumns and tableIndexes read them
+// already.
+SchemaJudgement judgeSchema(const Connection& db, const QString& sqlTable, const QString& label,
+                            const SchemaExpectation& expected,
+                            const std::vector<ColumnRow>& columns,
+                            const std::vector<IndexRow>& indexes);
 
 // How the index `indexName` differs from `expected` ("chaves (Artista BINARY), deveriam ser
 // (Artista PTBR); único"); empty when it is as the program makes it.

@@ -84,6 +84,8 @@ QString rebuildStatement(const QString& table, const QString& schema) {
 
 bool isStructureObject(const QString& table, const QString& name) {
     const QString index = indexName(table);
+    // Every name of the structure begins with its index's.
+    if (!name.startsWith(index, Qt::CaseInsensitive)) return false;
     for (const QString& own :
          {index, viewName(table), index + QStringLiteral("_data"), index + QStringLiteral("_idx"),
           index + QStringLiteral("_config"), triggerName(table, "inclui"),

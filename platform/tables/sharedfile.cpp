@@ -15,6 +15,7 @@
 #include "platform/files/systemwords.h"
 #include "tableerror.h"
 #include "tablefile.h"
+#include "tableinfo.h"
 
 namespace tables {
 
@@ -65,14 +66,20 @@ std::shared_ptr<SharedFile> SharedFile::acquire(const QByteArray& path, const QS
         throw TableError(filemessages::unfinishedAction(label));
     // A write a crash interrupted is undone before the file is looked at, as the first writer
     // to open it would undo it anyway. Where the program may not write, the inspection says so.
-    if (hold.held() && logfiles::hasHotJournal(path) && !lockedByAnotherProcess(path)) {
-        try {
-            rollBackInterruptedWrite(path, label);
-        } catch (const TableError&) {
-            if (writableFile(path) && writableFolderOf(path)) throw;
+    LookedAt already;
+    already.kinds = true;
+    if (hold.held()) {
+        if (!logfiles::hasHotJournal(path)) {
+            already.journal = true;
+        } else if (!lockedByAnotherProcess(path)) {
+            try {
+                rollBackInterruptedWrite(path, label);
+            } catch (const TableError&) {
+                if (writableFile(path) && writableFolderOf(path)) throw;
+            }
         }
     }
-    const FileReport report = inspectTableFile(path, label, expected);
+    const FileReport report = inspectTableFile(path, label, expected, already);
     if (report.fault != FileFault::None) throw TableError(report.message);
 
     std::shared_ptr<SharedFile> file(new SharedFile);
@@ -116,8 +123,11 @@ void SharedFile::open(const FileReport& report, bool exclusive, const FileExpect
 // The table made again with its wider definition: every record keeps its rowid and values,
 // every index is built again from its own definition, all in one transaction.
 void SharedFile::widenTextColumns(const FileExpectation& expected) {
+    std::vector<QStringList> declared;
+    for (const ColumnInfo& column : columns_)
+        declared.push_back({column.name, column.declaredType});
     const QString definition =
-        widenedTableSql(db_, QStringLiteral("main"), sqlTable_, expected.fields);
+        widenedTableSql(db_, QStringLiteral("main"), sqlTable_, declared, expected.fields);
     if (definition.isEmpty()) return;
     beginWrite();
     try {
@@ -276,33 +286,34 @@ void SharedFile::addExclusiveUser() {
 }
 
 void SharedFile::loadSchema(const QString& tableName) {
-    Statement info =
-        db_.prepare(QStringLiteral("SELECT m.name, p.name, p.type FROM sqlite_master AS m, "
-                                   "pragma_table_info(m.name) AS p WHERE m.type = 'table' AND "
-                                   "m.name = ?1 COLLATE NOCASE ORDER BY p.cid"));
-    info.bindText(1, tableName);
+    QString name;
+    {
+        Statement table = db_.prepare(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+        table.bindText(1, tableName);
+        if (table.step()) name = table.columnString(0);
+    }
     columns_.clear();
-    while (info.step()) {
-        sqlTable_ = info.columnString(0);
-        columns_.push_back({info.columnString(1), info.columnString(2)});
+    if (!name.isEmpty()) {
+        for (const ColumnRow& column : tableColumns(db_, name))
+            columns_.push_back({column.name, column.type});
     }
     if (columns_.empty()) throw TableError(filemessages::foreignSchema(label_, tableName));
+    sqlTable_ = name;
 }
 
 void SharedFile::reloadIndexes() {
     // Read whole before it replaces what was known, so that a failure changes nothing.
     std::map<QString, IndexInfo> indexes;
-    Statement list = db_.prepare(
-        QStringLiteral("SELECT il.name, il.\"unique\", ix.name, ix.coll "
-                       "FROM pragma_index_list(?1) AS il, pragma_index_xinfo(il.name) AS ix "
-                       "WHERE il.origin = 'c' AND ix.key = 1 ORDER BY il.name, ix.seqno"));
-    list.bindText(1, sqlTable_);
-    while (list.step()) {
-        IndexInfo& index = indexes[list.columnString(0).toLower()];
-        index.name = list.columnString(0);
-        index.unique = list.columnInt(1) != 0;
-        index.columns << list.columnString(2);
-        index.collations << list.columnString(3);
+    for (const IndexRow& row : tableIndexes(db_, sqlTable_)) {
+        if (row.origin != QLatin1String("c") || row.keys.empty()) continue;
+        IndexInfo& index = indexes[row.name.toLower()];
+        index.name = row.name;
+        index.unique = row.unique;
+        for (const KeyRow& key : row.keys) {
+            index.columns << key.column;
+            index.collations << key.collation;
+        }
     }
     indexes_.swap(indexes);
 }

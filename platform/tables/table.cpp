@@ -1,5 +1,6 @@
 #include "table.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 
@@ -202,6 +203,44 @@ void Table::CopyFileTo(const QByteArray& target) {
 int Table::RecordCount() {
     checkActive();
     return file_->recordCount();
+}
+
+std::optional<int> Table::CountDatesBefore(const QString& field, const QDate& day) {
+    checkActive();
+    const ColumnInfo* column = nullptr;
+    for (const ColumnInfo& candidate : file_->columns())
+        if (candidate.name.compare(field, Qt::CaseInsensitive) == 0) column = &candidate;
+    if (!column)
+        throw TableError(messages::fieldNotFound.arg(field),
+                         QStringLiteral("no such column in ") + tableName_);
+    // Only the program's own check keeps every value of the column to ten digits and dashes,
+    // which compare as the days they name; a column without it may hold any text.
+    FieldDef date;
+    date.name = column->name;
+    date.type = FieldType::Date;
+    {
+        SharedFile::Lease definition = file_->statement(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+        definition->bindText(1, file_->sqlTable());
+        if (!definition->step() || !definition->columnString(0).contains(columnSql(date)))
+            return std::nullopt;
+    }
+    // Every date the column can hold lies in the years 1 to 9999 ('A' sorts after every digit).
+    if (!day.isValid() || day.year() < 1) return 0;
+    const QString before = day.year() > 9999 ? QStringLiteral("A") : day.toString(Qt::ISODate);
+    // A range of the column's index, where it has one, read as its distinct texts with how many
+    // records hold each: a text the check lets through may still name no day (a month 13,
+    // 31 April, 29 February of a common year, the year 0), which is told as a walk reading the
+    // field tells it, once per text rather than once per record.
+    SharedFile::Lease days = file_->statement(
+        QStringLiteral("SELECT %2, count(*) FROM %1 WHERE %2 < ?1 GROUP BY %2")
+            .arg(quotedIdentifier(file_->sqlTable()), quotedIdentifier(column->name)));
+    days->bindText(1, before);
+    int count = 0;
+    while (days->step())
+        if (QDate::fromString(days->columnString(0), Qt::ISODate).isValid())
+            count += int(days->columnInt(1));
+    return count;
 }
 
 bool Table::IsEmpty() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QFlags>
 #include <QObject>
 #include <QString>
@@ -137,6 +138,11 @@ class Table : public QObject, public FileUser {
     Field& FieldByName(const QString& name);
     Field* FindField(const QString& name) const;
     int RecordCount();
+    // How many records hold in the date column `field` a date before `day`, counted by the file
+    // (through the column's index where it has one) rather than by walking the records. Empty
+    // when the column lacks the check the program gives its date columns: its values may then be
+    // any text, which only reading each one tells apart.
+    std::optional<int> CountDatesBefore(const QString& field, const QDate& day);
     bool FindKey(const QStringList& values);
     // Creates the named index anew over the ";"-separated fields (an index of that name is
     // replaced); it is maintained from then on.

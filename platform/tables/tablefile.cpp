@@ -53,21 +53,19 @@ QByteArray findTableFileBytes(const QString& name, const QByteArray& inFolder) {
     return found;
 }
 
+QString columnSql(const FieldDef& field) {
+    const QString name = quotedIdentifier(field.name);
+    if (field.type == FieldType::Date)
+        return name + QStringLiteral(" DATE CHECK (") + name + QStringLiteral(" IS NULL OR ") +
+               name + QStringLiteral(" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]')");
+    return name +
+           QStringLiteral(" VARCHAR(%1) NOT NULL DEFAULT '' CHECK (length(").arg(field.width) +
+           name + QStringLiteral(") <= %1)").arg(field.width);
+}
+
 QString createTableSql(const QString& tableName, const std::vector<FieldDef>& fields) {
     QStringList columns;
-    for (const FieldDef& field : fields) {
-        const QString name = quotedIdentifier(field.name);
-        if (field.type == FieldType::Date) {
-            columns << name + QStringLiteral(" DATE CHECK (") + name +
-                           QStringLiteral(" IS NULL OR ") + name +
-                           QStringLiteral(" GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]')");
-        } else {
-            columns << name +
-                           QStringLiteral(" VARCHAR(%1) NOT NULL DEFAULT '' CHECK (length(")
-                               .arg(field.width) +
-                           name + QStringLiteral(") <= %1)").arg(field.width);
-        }
-    }
+    for (const FieldDef& field : fields) columns << columnSql(field);
     return QStringLiteral("CREATE TABLE ") + quotedIdentifier(tableName) + QStringLiteral(" (") +
            columns.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
@@ -88,18 +86,11 @@ FieldDef fieldFromDeclaredType(const QString& column, const QString& declaredTyp
 }
 
 QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
+                        const std::vector<QStringList>& columns,
                         const std::vector<FieldDef>& wanted) {
-    const auto definition =
-        db.rows(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND "
-                               "name = ?1")
-                    .arg(quotedIdentifier(schema)),
-                {sqlTable});
-    if (definition.empty()) return {};
     std::vector<FieldDef> declared;
     bool narrower = false;
-    for (const QStringList& column :
-         db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"),
-                 {sqlTable, schema})) {
+    for (const QStringList& column : columns) {
         FieldDef field = fieldFromDeclaredType(column.value(0), column.value(1));
         for (const FieldDef& want : wanted) {
             if (field.type == FieldType::Text && want.type == FieldType::Text &&
@@ -111,13 +102,35 @@ QString widenedTableSql(const Connection& db, const QString& schema, const QStri
         }
         declared.push_back(field);
     }
-    if (!narrower || definition.front().value(0) != createTableSql(sqlTable, declared)) return {};
+    // The definition is read only for a table that has a column to widen.
+    if (!narrower) return {};
+    const QString definition = tableDefinition(db, schema, sqlTable);
+    if (definition.isEmpty() || definition != createTableSql(sqlTable, declared)) return {};
     for (FieldDef& field : declared)
         for (const FieldDef& want : wanted)
             if (field.type == FieldType::Text && want.type == FieldType::Text &&
                 want.name.compare(field.name, Qt::CaseInsensitive) == 0)
                 field.width = std::max(field.width, want.width);
     return createTableSql(sqlTable, declared);
+}
+
+QString tableDefinition(const Connection& db, const QString& schema, const QString& sqlTable) {
+    const auto definition =
+        db.rows(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND "
+                               "name = ?1")
+                    .arg(quotedIdentifier(schema)),
+                {sqlTable});
+    return definition.empty() ? QString() : definition.front().value(0);
+}
+
+QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
+                        const std::vector<FieldDef>& wanted) {
+    // A table that is not there has no columns, none of them narrower.
+    return widenedTableSql(
+        db, schema, sqlTable,
+        db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"),
+                {sqlTable, schema}),
+        wanted);
 }
 
 void redefineTable(const Connection& db, const QString& schema, const QString& sqlTable,

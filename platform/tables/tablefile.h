@@ -21,6 +21,8 @@ QByteArray findTableFileBytes(const QString& name, const QByteArray& folder = {}
 // The SQL that creates the table of a table file: one column per field, text never NULL and
 // never longer than its width, dates as 'YYYY-MM-DD' or NULL.
 QString createTableSql(const QString& tableName, const std::vector<FieldDef>& fields);
+// One column of createTableSql's definition: its name, declared type and check.
+QString columnSql(const FieldDef& field);
 
 // A field as a table file declares its column: "VARCHAR(40)" a text 40 wide, "DATE" a date.
 FieldDef fieldFromDeclaredType(const QString& column, const QString& declaredType);
@@ -32,6 +34,13 @@ FieldDef fieldFromDeclaredType(const QString& column, const QString& declaredTyp
 // its columns (a table defined otherwise keeps its own rules).
 QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
                         const std::vector<FieldDef>& wanted);
+// The same from its columns' names and declared types, in their order, as read already; the
+// table's definition is read only when a column is narrower.
+QString widenedTableSql(const Connection& db, const QString& schema, const QString& sqlTable,
+                        const std::vector<QStringList>& columns,
+                        const std::vector<FieldDef>& wanted);
+// The SQL that defines table `sqlTable` of `schema`; empty when there is no such table.
+QString tableDefinition(const Connection& db, const QString& schema, const QString& sqlTable);
 
 // Gives table `sqlTable` of `schema` the definition `definition` (one of widenedTableSql's)
 // inside the caller's transaction, the way SQLite's documentation gives for changing a table's

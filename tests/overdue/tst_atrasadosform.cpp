@@ -11,10 +11,12 @@
 #include <QUrlQuery>
 
 #include "common/today.h"
+#include "data/catalogue.h"
 #include "loans/retornoform.h"
 #include "overdue/atrasadosform.h"
 #include "overdue/lateloans.h"
 #include "platform/tables/shortdate.h"
+#include "platform/tables/table.h"
 #include "support/childwindow.h"
 #include "support/tablelines.h"
 
@@ -90,6 +92,8 @@ class AtrasadosFormTest : public QObject {
     void todayFromTheEnvironment_data();
     void todayFromTheEnvironment();
     void lines();
+    void lateCountAsTheWalkCountsIt_data();
+    void lateCountAsTheWalkCountsIt();
     void reminderLink_data();
     void reminderLink();
     void window();
@@ -148,6 +152,59 @@ void AtrasadosFormTest::lines() {
     QCOMPARE(lateloans::lateCount(kToday.addDays(9)), 6);
     // Read beside the data module's table, which stays where it was.
     QCOMPARE(DataModule1->Retirada->IndexName(), QString());
+}
+
+// The count the file makes through its return-date index agrees with the walk over every loan:
+// the day before counts, the day itself not; a text the date column's check lets through but
+// that names no day (no such month, 31 April, 29 February of a common year, the year 0) is no
+// date to either; a loan without a return date is never late.
+void AtrasadosFormTest::lateCountAsTheWalkCountsIt_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("late");
+    QTest::newRow("the fixed today") << kToday << 5;
+    QTest::newRow("tomorrow") << kToday.addDays(1) << 6;
+    QTest::newRow("a year on") << kToday.addYears(1) << 7;
+    QTest::newRow("a year and a day on") << kToday.addYears(1).addDays(1) << 8;
+    QTest::newRow("a leap day") << QDate(2000, 2, 29) << 1;
+    QTest::newRow("the day after it") << QDate(2000, 3, 1) << 2;
+    QTest::newRow("the first day there is") << QDate(1, 1, 1) << 0;
+    QTest::newRow("the day after it too") << QDate(1, 1, 2) << 1;
+    QTest::newRow("past the last year") << QDate(10000, 1, 1) << 9;
+    QTest::newRow("no date") << QDate() << 0;
+}
+
+void AtrasadosFormTest::lateCountAsTheWalkCountsIt() {
+    QFETCH(QDate, today);
+    QFETCH(int, late);
+    // A loan without a return date, as the program stores one.
+    Collected p({{}, {}, {}, {loan("Sem data", "Eva", "", "")}});
+    {
+        // The return dates stored as they are written, past the date field's reading of them.
+        tables::Table loans;
+        loans.SetTableName(catalogue::retirada::file);
+        loans.SetExclusive(false);
+        loans.AddField(
+            tables::FieldDef{catalogue::retirada::Data_Entrega, tables::FieldType::Text, 10, {}});
+        loans.Open();
+        for (const char* due :
+             {"2026-03-09", "2026-03-10", "2026-03-11", "2027-03-10", "2025-12-31", "2024-02-29",
+              "2023-02-29", "2026-04-31", "2026-13-01", "2026-00-10", "2026-03-00", "0000-01-01",
+              "0001-01-01", "9999-12-31", "1900-02-29", "2000-02-29"}) {
+            loans.Append();
+            loans.Fields().front()->SetAsString(QString::fromLatin1(due));
+            loans.Post();
+        }
+        loans.Close();
+        tables::commitAll();
+    }
+    QVERIFY(DataModule1->Retirada->IndexPresent(catalogue::index::idata_entrega));
+    QCOMPARE(lateloans::lateCountWalked(today), late);
+    QCOMPARE(lateloans::lateCount(today), late);
+    // Counted by the file, not by the walk it falls back on.
+    const std::optional<int> counted =
+        DataModule1->Retirada->CountDatesBefore(catalogue::retirada::Data_Entrega, today);
+    QVERIFY(counted.has_value());
+    QCOMPARE(*counted, late);
 }
 
 // The telephone read as a number (libphonenumber, Brazil by default): the link's number, or why

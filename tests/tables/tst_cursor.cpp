@@ -25,6 +25,7 @@ class Cursor : public QObject {
     void ownWritesDuringWalk();
     void addIndexReplacesAndKeepsOrder();
     void cursorQueriesUseTheIndex();
+    void datesCountedByTheFileOnlyWhereChecked();
     void bookmarks();
     void writingRecordsNotedByBookmark();
 };
@@ -310,6 +311,37 @@ void Cursor::cursorQueriesUseTheIndex() {
         QVERIFY2(!plan.contains(QStringLiteral("TEMP B-TREE")),
                  qPrintable(query.sql + " -> " + plan));
     }
+}
+
+// The file counts a date column's days before a day only where the program's check keeps the
+// column to 'YYYY-MM-DD': a column without it may hold "2020/01/01", which a reading of each
+// value takes for a day but which sorts after every '2020-' text.
+void Cursor::datesCountedByTheFileOnlyWhereChecked() {
+    TableFixture fixture;
+    auto table = fixture.open();
+    TableFixture::add(*table, {{"Ana", "Rio", "09/03/26"},
+                               {"Bia", "Rio", "10/03/26"},
+                               {"Caio", "Rio", ""},
+                               {"Davi", "Rio", "31/12/25"}});
+    QCOMPARE(table->CountDatesBefore(QStringLiteral("nascimento"), QDate(2026, 3, 10)),
+             std::optional<int>(2));
+    QCOMPARE(table->CountDatesBefore(QStringLiteral("NASCIMENTO"), QDate(2026, 3, 11)),
+             std::optional<int>(3));
+    QVERIFY_THROWS_EXCEPTION(tables::TableError,
+                             table->CountDatesBefore(QStringLiteral("idade"), QDate(2026, 3, 10)));
+    table->Close();
+
+    sqlfile::run(
+        fixture.path(QStringLiteral("Soltas.db")),
+        QStringLiteral("CREATE TABLE \"Soltas\" (\"Nome\" VARCHAR(10) NOT NULL DEFAULT '', "
+                       "\"Nascimento\" DATE); INSERT INTO \"Soltas\" VALUES ('Eva', "
+                       "'2020/01/01')"),
+        true);
+    tables::Table unchecked;
+    unchecked.SetTableName(QStringLiteral("Soltas.db"));
+    unchecked.Open();
+    QCOMPARE(unchecked.CountDatesBefore(QStringLiteral("Nascimento"), QDate(2021, 1, 1)),
+             std::nullopt);
 }
 
 void Cursor::bookmarks() {
