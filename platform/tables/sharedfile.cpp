@@ -113,7 +113,6 @@ void SharedFile::open(const FileReport& report, bool exclusive, const FileExpect
     run(QStringLiteral("PRAGMA journal_mode=WAL"));
     run(QStringLiteral("PRAGMA synchronous=FULL"));
     run(QStringLiteral("PRAGMA cache_size=-%1").arg(kPageCacheKiB));
-    run(QStringLiteral("PRAGMA temp_store=MEMORY"));
     loadSchema(expected.tableName);
     settleStamp(live);
     widenTextColumns(expected);
