@@ -1,5 +1,7 @@
 #pragma once
 
+#include <malloc.h>
+
 // What the window benchmarks share: failing a run, the program started in a collection folder,
 // its boxes answered, and the baseline's connections.
 #include <QAbstractButton>
@@ -157,6 +159,9 @@ inline double peakResidentMb() {
 // Starts the peak over from what is resident now, so that the next reading is the peak of one
 // run of the program rather than of everything this process did before it.
 inline bool restartPeakResident() {
+    // What earlier figures of this process freed goes back to the system first, so that the
+    // peak starts from what is in use rather than from what the allocator kept of them.
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5", 1) == 1;
 }
